@@ -1,0 +1,25 @@
+# The two commands of the README, and the pieces CI runs.
+.PHONY: run test asan format-check setup
+
+JOBS ?= $(shell nproc)
+
+run: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target idletower
+	./build/release/app/idletower $(ARGS)
+
+test: setup
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug
+	ctest --preset debug -j $(JOBS)
+
+asan: setup
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+	ctest --preset asan -j $(JOBS)
+
+format-check: setup
+	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
+
+setup:
+	@scripts/setup

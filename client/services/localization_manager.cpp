@@ -1,0 +1,34 @@
+#include "client/services/localization_manager.h"
+
+#include "engine/text/format.h"
+
+void LocalizationManager::Awake() {
+    SingletonBehaviour::Awake();
+    _dic.clear();
+    _dic = ByteReader(Text.Bytes()).ReadDictionary();
+}
+
+void LocalizationManager::LogMissing(std::string_view key) const {
+    GetLog().Error("can not find key in zhhans.txt, key : " + std::string(key));
+}
+
+std::string LocalizationManager::GetString(std::string_view key) const {
+    if (const auto found = _dic.find(key); found != _dic.end()) {
+        return found->second;
+    }
+    LogMissing(key);
+    return std::string(key);
+}
+
+std::string LocalizationManager::GetStringFormat(std::string_view key,
+                                                 std::span<const engine::Value> pars) const {
+    if (key.empty() || pars.empty()) {
+        return std::string(key);
+    }
+    const std::string value = GetString(key);
+    if (value.empty()) {
+        LogMissing(key);
+        return std::string(key);
+    }
+    return engine::Format(value, pars);
+}

@@ -1,0 +1,64 @@
+// Base of every behaviour attached to a GameObject. The World calls, in this order:
+//   Awake       once, when the object is first active (after the whole batch is built, when the
+//               component comes from a scene or template);
+//   Start       once, before the component's first Update;
+//   Update      every frame while the object is active in the hierarchy;
+//   LateUpdate  every frame, after every Update and the timed sequences;
+//   OnDestroy   once, when the component is destroyed, if Awake ran.
+// Components are owned by their GameObject and created with GameObject::AddComponent.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/core/object.h"
+#include "engine/core/sequence.h"
+
+namespace engine {
+
+class GameObject;
+class Log;
+class Time;
+class World;
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject& Owner() const { return *_owner; }
+    World& GetWorld() const;
+    Log& GetLog() const;
+    const Time& GetTime() const;
+
+    /// Runs the sequence at once up to its first wait; it then steps once per frame.
+    void StartSequence(std::string name, Sequence sequence);
+    void StartSequence(Sequence sequence) { StartSequence({}, std::move(sequence)); }
+    void StopSequence(std::string_view name);
+    void StopAllSequences();
+    bool IsSequenceRunning(std::string_view name) const;
+
+    bool HasAwoken() const { return _awoken; }
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    GameObject* _owner = nullptr;
+    bool _awoken = false;
+    bool _started = false;
+    bool _destroyRequested = false;
+    bool _destructionRan = false;
+    std::size_t _registryIndex = 0;
+};
+
+}  // namespace engine

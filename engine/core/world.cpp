@@ -1,0 +1,349 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/assets/asset_folder.h"
+#include "engine/core/check.h"
+#include "engine/platform/data_folder.h"
+#include "engine/store/key_value_store.h"
+
+namespace engine {
+
+namespace {
+
+bool DevelopmentBuild() {
+#ifdef IDLETOWER_DEVELOPMENT_BUILD
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::unique_ptr<Clock> OrSystemClock(std::unique_ptr<Clock> clock) {
+    return clock ? std::move(clock) : std::make_unique<SystemClock>();
+}
+
+}  // namespace
+
+World::World(WorldSettings settings, std::unique_ptr<Clock> clock)
+    : _settings(std::move(settings)),
+      _clock(OrSystemClock(std::move(clock))),
+      _time(*_clock),
+      _application(_settings.developmentRun || DevelopmentBuild()),
+      _sequences(_time, _log),
+      _activeScene(std::make_unique<Scene>("")),
+      _keptAlive(std::make_unique<Scene>("kept alive")) {
+    if (_settings.logToStderr) {
+        _log.AddSink<StderrLogSink>();
+    }
+}
+
+World::~World() {
+    DestroyScene(*_activeScene);
+    DestroyScene(*_keptAlive);
+}
+
+AssetFolder& World::Assets() {
+    if (!_assets) {
+        auto root = _settings.assetsFolder.empty() ? AssetFolder::BuildDefault()
+                                                   : _settings.assetsFolder;
+        _assets = std::make_unique<AssetFolder>(std::move(root), _log);
+    }
+    return *_assets;
+}
+
+KeyValueStore& World::Store() {
+    if (!_store) {
+        auto folder = _settings.dataFolder.empty() ? DefaultDataFolder() : _settings.dataFolder;
+        _store = std::make_unique<KeyValueStore>(folder / "prefs.db", _log);
+    }
+    return *_store;
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    if (parent) {
+        return parent->CreateChild(std::move(name));
+    }
+    auto object = std::make_unique<GameObject>(GameObject::Key{}, *this, std::move(name));
+    object->_scene = _activeScene.get();
+    GameObject& created = *object;
+    _activeScene->_roots.push_back(std::move(object));
+    return created;
+}
+
+void World::Destroy(GameObject& object) {
+    if (!object._destroyRequested) {
+        object._destroyRequested = true;
+        _objectsToDestroy.emplace_back(object);
+    }
+}
+
+void World::Destroy(Component& component) {
+    if (!component._destroyRequested) {
+        component._destroyRequested = true;
+        _componentsToDestroy.emplace_back(component);
+    }
+}
+
+void World::Register(Component& component) {
+    component._registryIndex = _components.size();
+    _components.push_back(&component);
+}
+
+void World::Awaken(Component& component) {
+    if (component._awoken) {
+        return;
+    }
+    if (_batchDepth > 0) {
+        _awaitingAwake.push_back(&component);
+        return;
+    }
+    component._awoken = true;
+    component.Awake();
+}
+
+void World::AwakenTree(GameObject& object) {
+    if (!object._activeInHierarchy) {
+        return;
+    }
+    for (std::size_t i = 0; i < object._components.size(); ++i) {
+        Awaken(*object._components[i]);
+    }
+    for (std::size_t i = 0; i < object._children.size(); ++i) {
+        AwakenTree(*object._children[i]);
+    }
+}
+
+void World::CloseBatch() {
+    if (--_batchDepth > 0) {
+        return;
+    }
+    // Awake of one may create more, which then awaken at once (no batch is open).
+    std::vector<Component*> waiting;
+    waiting.swap(_awaitingAwake);
+    std::vector<Ref<Component>> alive(waiting.begin(), waiting.end());
+    for (const Ref<Component>& component : alive) {
+        if (component && component->Owner().ActiveInHierarchy()) {
+            Awaken(*component.Get());
+        }
+    }
+}
+
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    _sceneBuilders[std::move(name)] = std::move(builder);
+}
+
+bool World::HasScene(std::string_view name) const { return _sceneBuilders.contains(name); }
+
+void World::LoadScene(std::string_view name) {
+    if (!HasScene(name)) {
+        _log.Error("scene not found: " + std::string(name));
+        return;
+    }
+    _pendingScene = std::string(name);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    if (object._parent) {
+        _log.Warning("only a root object can be kept alive across loads: " + object._name);
+        return;
+    }
+    if (object._scene == _keptAlive.get()) {
+        return;
+    }
+    auto& roots = object._scene->_roots;
+    auto it = std::find_if(roots.begin(), roots.end(),
+                           [&](const auto& root) { return root.get() == &object; });
+    _keptAlive->_roots.push_back(std::move(*it));
+    roots.erase(it);
+    object._scene = _keptAlive.get();
+}
+
+void World::MoveToActiveScene(GameObject& object) {
+    ENGINE_CHECK(!object._parent, "only a root object can move between scenes");
+    if (object._scene == _activeScene.get()) {
+        return;
+    }
+    auto& roots = object._scene->_roots;
+    auto it = std::find_if(roots.begin(), roots.end(),
+                           [&](const auto& root) { return root.get() == &object; });
+    _activeScene->_roots.push_back(std::move(*it));
+    roots.erase(it);
+    object._scene = _activeScene.get();
+}
+
+World::HookId World::AddFrameHook(FrameStage stage, std::function<void()> hook) {
+    const HookId id = _nextHookId++;
+    _hooks.push_back({id, stage, std::move(hook)});
+    return id;
+}
+
+void World::RemoveFrameHook(HookId id) {
+    std::erase_if(_hooks, [id](const Hook& hook) { return hook.id == id; });
+}
+
+void World::RunHooks(FrameStage stage) {
+    // A hook may add or remove hooks; run the ones present when the stage began.
+    const std::vector<Hook> hooks = _hooks;
+    for (const Hook& hook : hooks) {
+        if (hook.stage == stage) {
+            hook.run();
+        }
+    }
+}
+
+void World::Step() {
+    _time.BeginFrame();
+    LoadPendingScene();
+    RunHooks(FrameStage::Input);
+    StartNewComponents();
+
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = _components[i];
+        if (component && component->_started && component->Owner()._activeInHierarchy) {
+            component->Update();
+        }
+    }
+    _sequences.Step(SequencePass::Update);
+    const std::size_t lateCount = _components.size();
+    for (std::size_t i = 0; i < lateCount; ++i) {
+        Component* component = _components[i];
+        if (component && component->_started && component->Owner()._activeInHierarchy) {
+            component->LateUpdate();
+        }
+    }
+    RunHooks(FrameStage::Render);
+    _sequences.Step(SequencePass::EndOfFrame);
+    DestroyRequested();
+    CompactComponents();
+}
+
+void World::StartNewComponents() {
+    // Components created by a Start also start in this frame.
+    for (std::size_t i = 0; i < _components.size(); ++i) {
+        Component* component = _components[i];
+        if (component && component->_awoken && !component->_started &&
+            component->Owner()._activeInHierarchy) {
+            component->_started = true;
+            component->Start();
+        }
+    }
+}
+
+void World::LoadPendingScene() {
+    if (!_pendingScene) {
+        return;
+    }
+    const std::string name = std::move(*_pendingScene);
+    _pendingScene.reset();
+    // The old scene's destruction steps all run before the new scene's first creation step.
+    DestroyScene(*_activeScene);
+    _activeScene->_name = name;
+    const SceneBuilder& builder = _sceneBuilders.find(name)->second;
+    CreationBatch batch(*this);
+    builder(*this);
+}
+
+void World::DestroyRequested() {
+    while (!_objectsToDestroy.empty() || !_componentsToDestroy.empty()) {
+        auto components = std::move(_componentsToDestroy);
+        _componentsToDestroy.clear();
+        for (const Ref<Component>& component : components) {
+            if (component) {
+                DestroyNow(*component.Get());
+            }
+        }
+        auto objects = std::move(_objectsToDestroy);
+        _objectsToDestroy.clear();
+        for (const Ref<GameObject>& object : objects) {
+            if (object) {
+                DestroyNow(*object.Get());
+            }
+        }
+    }
+}
+
+void World::DestroyNow(GameObject& object) {
+    RunDestructionSteps(object);
+    Retire(object);
+    auto& siblings = object.Siblings();
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [&](const auto& sibling) { return sibling.get() == &object; });
+    std::unique_ptr<GameObject> doomed = std::move(*it);
+    siblings.erase(it);
+}
+
+void World::DestroyNow(Component& component) {
+    if (component._awoken && !component._destructionRan) {
+        component._destructionRan = true;
+        component.OnDestroy();
+    }
+    Retire(component);
+    auto& components = component.Owner()._components;
+    auto it = std::find_if(components.begin(), components.end(),
+                           [&](const auto& owned) { return owned.get() == &component; });
+    std::unique_ptr<Component> doomed = std::move(*it);
+    components.erase(it);
+}
+
+void World::RunDestructionSteps(GameObject& object) {
+    for (std::size_t i = 0; i < object._components.size(); ++i) {
+        Component& component = *object._components[i];
+        if (component._awoken && !component._destructionRan) {
+            component._destructionRan = true;
+            component.OnDestroy();
+        }
+    }
+    for (std::size_t i = 0; i < object._children.size(); ++i) {
+        RunDestructionSteps(*object._children[i]);
+    }
+}
+
+void World::Retire(Component& component) {
+    if (!component.IsAlive()) {
+        return;
+    }
+    _sequences.StopAll(component);
+    _components[component._registryIndex] = nullptr;
+    ++_destroyedSlots;
+    component.MarkDestroyed();
+}
+
+void World::Retire(GameObject& object) {
+    for (const auto& component : object._components) {
+        Retire(*component);
+    }
+    for (const auto& child : object._children) {
+        Retire(*child);
+    }
+    object.MarkDestroyed();
+}
+
+void World::DestroyScene(Scene& scene) {
+    // Destruction steps may create objects in the scene; those go too.
+    while (!scene._roots.empty()) {
+        for (std::size_t i = 0; i < scene._roots.size(); ++i) {
+            RunDestructionSteps(*scene._roots[i]);
+        }
+        auto roots = std::move(scene._roots);
+        scene._roots.clear();
+        for (const auto& root : roots) {
+            Retire(*root);
+        }
+    }
+    CompactComponents();
+}
+
+void World::CompactComponents() {
+    if (_destroyedSlots == 0) {
+        return;
+    }
+    std::erase(_components, nullptr);
+    for (std::size_t i = 0; i < _components.size(); ++i) {
+        _components[i]->_registryIndex = i;
+    }
+    _destroyedSlots = 0;
+}
+
+}  // namespace engine

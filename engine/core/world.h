@@ -1,0 +1,166 @@
+// The World is one running game: its objects and scenes, its clock and frame loop, its timed
+// sequences and its services (log, application, assets, key-value store). Nothing in the engine
+// is global; every object reaches its World through its GameObject.
+//
+// A frame (Step) runs, in order: a pending scene load, the Input hooks (host messages and input),
+// Start of new components, Update of all (creation order), timed sequences, LateUpdate, the
+// Render hooks, end-of-frame sequences, then deferred destruction.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene.h"
+#include "engine/core/sequence_scheduler.h"
+#include "engine/core/time.h"
+#include "engine/log/log.h"
+#include "engine/platform/application.h"
+
+namespace engine {
+
+class AssetFolder;
+class KeyValueStore;
+
+struct WorldSettings {
+    bool developmentRun = false;
+    /// Where assets are read from; empty means the build's assets folder.
+    std::filesystem::path assetsFolder;
+    /// Where the key-value store and the device id live; empty means the user's data folder.
+    std::filesystem::path dataFolder;
+    /// Log to standard error (tests turn it off and capture instead).
+    bool logToStderr = true;
+};
+
+enum class FrameStage { Input, Render };
+
+class World {
+public:
+    using SceneBuilder = std::function<void(World&)>;
+    using HookId = int;
+
+    explicit World(WorldSettings settings = {}, std::unique_ptr<Clock> clock = nullptr);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Log& GetLog() { return _log; }
+    const Time& GetTime() const { return _time; }
+    Time& GetTime() { return _time; }
+    const Clock& GetClock() const { return *_clock; }
+    Application& GetApplication() { return _application; }
+    const WorldSettings& Settings() const { return _settings; }
+    SequenceScheduler& Sequences() { return _sequences; }
+    AssetFolder& Assets();
+    /// Opened on first use, in the data folder.
+    KeyValueStore& Store();
+
+    // Objects.
+    /// A new root object in the active scene, or a child of `parent`.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    /// Destroys the object and its descendants at the end of the frame.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    /// Every live component of type T whose object is active in the hierarchy, in creation order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> found;
+        for (Component* component : _components) {
+            if (component && component->Owner().ActiveInHierarchy()) {
+                if (auto* match = dynamic_cast<T*>(component)) {
+                    found.push_back(match);
+                }
+            }
+        }
+        return found;
+    }
+
+    /// While a batch is open, Awake waits until the batch closes, so that a component built from
+    /// scene data sees the whole tree it belongs to.
+    class CreationBatch {
+    public:
+        explicit CreationBatch(World& world) : _world(world) { ++_world._batchDepth; }
+        ~CreationBatch() { _world.CloseBatch(); }
+        CreationBatch(const CreationBatch&) = delete;
+        CreationBatch& operator=(const CreationBatch&) = delete;
+
+    private:
+        World& _world;
+    };
+
+    // Scenes.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    /// Replaces the active scene at the start of the next frame; objects kept alive stay.
+    void LoadScene(std::string_view name);
+    const Scene& ActiveScene() const { return *_activeScene; }
+    const Scene& KeptAliveScene() const { return *_keptAlive; }
+    /// Keeps a root object (and all below it) alive across scene loads.
+    void DontDestroyOnLoad(GameObject& object);
+    /// Moves a root object into the active scene; it is then replaced with that scene.
+    void MoveToActiveScene(GameObject& object);
+
+    // Frames.
+    void Step();
+    HookId AddFrameHook(FrameStage stage, std::function<void()> hook);
+    void RemoveFrameHook(HookId id);
+
+private:
+    friend class GameObject;
+
+    void Register(Component& component);
+    void Awaken(Component& component);
+    void AwakenTree(GameObject& object);
+    void CloseBatch();
+    void RunHooks(FrameStage stage);
+    void StartNewComponents();
+    void LoadPendingScene();
+    void DestroyRequested();
+    void DestroyNow(GameObject& object);
+    void DestroyNow(Component& component);
+    void RunDestructionSteps(GameObject& object);
+    void Retire(GameObject& object);
+    void Retire(Component& component);
+    void DestroyScene(Scene& scene);
+    void CompactComponents();
+
+    WorldSettings _settings;
+    Log _log;
+    std::unique_ptr<Clock> _clock;
+    Time _time;
+    Application _application;
+    SequenceScheduler _sequences;
+    std::unique_ptr<AssetFolder> _assets;
+    std::unique_ptr<KeyValueStore> _store;
+
+    std::unique_ptr<Scene> _activeScene;
+    std::unique_ptr<Scene> _keptAlive;
+    std::map<std::string, SceneBuilder, std::less<>> _sceneBuilders;
+    std::optional<std::string> _pendingScene;
+
+    std::vector<Component*> _components;  // creation order; null where one was destroyed
+    std::size_t _destroyedSlots = 0;
+    std::vector<Component*> _awaitingAwake;
+    int _batchDepth = 0;
+    std::vector<Ref<GameObject>> _objectsToDestroy;
+    std::vector<Ref<Component>> _componentsToDestroy;
+
+    struct Hook {
+        HookId id;
+        FrameStage stage;
+        std::function<void()> run;
+    };
+    std::vector<Hook> _hooks;
+    HookId _nextHookId = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+// Where the game keeps its own files (the key-value store, the device id): one private folder
+// per user, following the XDG base-directory convention. Folders made here are owner-only
+// (mode 0700) from the moment they exist; folders that already exist are left as they are.
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+
+class Log;
+
+/// $XDG_DATA_HOME/idletower when that is set and absolute, else $HOME/.local/share/idletower
+/// (the home folder from the user database when HOME is unset or relative).
+std::filesystem::path DefaultDataFolder();
+
+/// Creates the folder and its missing parents with mode 0700, logging nothing; the returned
+/// error says why it failed. For callers that report the failure in their own words.
+std::error_code CreatePrivateFolder(const std::filesystem::path& folder);
+
+/// Creates the folder like CreatePrivateFolder; a failure is one error log line.
+bool EnsureFolder(const std::filesystem::path& folder, Log& log);
+
+}  // namespace engine

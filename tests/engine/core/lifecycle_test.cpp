@@ -1,0 +1,143 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/recorder.h"
+#include "support/world_fixture.h"
+
+using ::testing::ElementsAre;
+using test::Events;
+using test::Recorder;
+
+TEST(Lifecycle, StepsRunInFrameOrder) {
+    Events events;
+    test::WorldFixture world;
+    auto& a = world->CreateObject("a").AddComponent<Recorder>(events, "a");
+    world->CreateObject("b").AddComponent<Recorder>(events, "b");
+    EXPECT_THAT(events, ElementsAre("a.Awake", "b.Awake"));
+
+    events.clear();
+    world.Step();
+    EXPECT_THAT(events, ElementsAre("a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
+                                    "b.LateUpdate"));
+
+    events.clear();
+    world->Destroy(a.Owner());
+    world.Step();
+    EXPECT_THAT(events, ElementsAre("a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate",
+                                    "a.OnDestroy"));
+}
+
+TEST(Lifecycle, InactiveObjectsAwakenWhenFirstActiveAndSkipFrames) {
+    Events events;
+    test::WorldFixture world;
+    auto& parent = world->CreateObject("parent");
+    parent.SetActive(false);
+    auto& child = parent.CreateChild("child");
+    child.AddComponent<Recorder>(events, "child");
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+    world.Step();
+    EXPECT_TRUE(events.empty());
+
+    parent.SetActive(true);
+    EXPECT_THAT(events, ElementsAre("child.Awake"));
+    world.Step();
+    EXPECT_THAT(events, ElementsAre("child.Awake", "child.Start", "child.Update",
+                                    "child.LateUpdate"));
+
+    events.clear();
+    parent.SetActive(false);
+    world.Step();
+    parent.SetActive(true);
+    EXPECT_TRUE(events.empty()) << "Awake and Start run once only";
+}
+
+TEST(Lifecycle, NeverAwakenedComponentsGetNoDestructionStep) {
+    Events events;
+    test::WorldFixture world;
+    auto& object = world->CreateObject("hidden");
+    object.SetActive(false);
+    object.AddComponent<Recorder>(events, "hidden");
+    world->Destroy(object);
+    world.Step();
+    EXPECT_TRUE(events.empty());
+}
+
+TEST(Lifecycle, BatchDefersAwakeUntilTheTreeIsBuilt) {
+    Events events;
+    test::WorldFixture world;
+    int childrenSeen = -1;
+    {
+        engine::World::CreationBatch batch(*world);
+        auto& root = world->CreateObject("root");
+        auto& recorder = root.AddComponent<Recorder>(events, "root");
+        recorder.onAwake = [&](Recorder& self) {
+            childrenSeen = static_cast<int>(self.Owner().ChildCount());
+        };
+        root.CreateChild("child").AddComponent<Recorder>(events, "child");
+        EXPECT_TRUE(events.empty());
+    }
+    EXPECT_THAT(events, ElementsAre("root.Awake", "child.Awake"));
+    EXPECT_EQ(childrenSeen, 1);
+}
+
+TEST(Lifecycle, DestructionIsDeferredToTheEndOfTheFrame) {
+    Events events;
+    test::WorldFixture world;
+    auto& parent = world->CreateObject("parent");
+    auto& child = parent.CreateChild("child").AddComponent<Recorder>(events, "child");
+    auto& other = world->CreateObject("other").AddComponent<Recorder>(events, "other");
+    engine::Ref<engine::GameObject> parentRef(parent);
+    engine::Ref<Recorder> childRef(child);
+    world.Step();
+
+    events.clear();
+    other.onUpdate = [&](Recorder&) {
+        world->Destroy(parent);
+        EXPECT_TRUE(childRef) << "still there until the frame ends";
+    };
+    world.Step();
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(events.back(), "child.OnDestroy");
+    EXPECT_EQ(world->ActiveScene().RootCount(), 1u);
+}
+
+TEST(Lifecycle, DestroyingAComponentLeavesItsObject) {
+    Events events;
+    test::WorldFixture world;
+    auto& object = world->CreateObject("object");
+    auto& recorder = object.AddComponent<Recorder>(events, "r");
+    engine::Ref<Recorder> ref(recorder);
+    world->Destroy(recorder);
+    world->Destroy(recorder);
+    world.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(object.ComponentCount(), 0u);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "r.OnDestroy"), 1);
+}
+
+TEST(Lifecycle, DestructionStepsMayDestroyMore) {
+    Events events;
+    test::WorldFixture world;
+    auto& first = world->CreateObject("first").AddComponent<Recorder>(events, "first");
+    auto& second = world->CreateObject("second").AddComponent<Recorder>(events, "second");
+    first.onDestroy = [&](Recorder&) { world->Destroy(second.Owner()); };
+    world->Destroy(first.Owner());
+    world.Step();
+    EXPECT_EQ(world->ActiveScene().RootCount(), 0u);
+    EXPECT_EQ(events.back(), "second.OnDestroy");
+}
+
+TEST(Lifecycle, WorldShutdownRunsEveryDestructionStep) {
+    Events events;
+    {
+        test::WorldFixture world;
+        world->CreateObject("scene").AddComponent<Recorder>(events, "scene");
+        auto& kept = world->CreateObject("kept");
+        kept.AddComponent<Recorder>(events, "kept");
+        world->DontDestroyOnLoad(kept);
+    }
+    EXPECT_THAT(events, ElementsAre("scene.Awake", "kept.Awake", "scene.OnDestroy",
+                                    "kept.OnDestroy"));
+}
