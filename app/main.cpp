@@ -27,10 +27,10 @@ constexpr const char* kUsage =
 
 // Shows one line per foundation feature, then goes on to the main scene and quits there.
 class FoundationTour : public engine::Component {
-public:
+  public:
     explicit FoundationTour(bool inStart) : _inStart(inStart) {}
 
-protected:
+  protected:
     void Start() override {
         if (!_inStart) {
             std::printf("scene \"main\" loaded after %llu frames; quitting.\n",
@@ -42,7 +42,8 @@ protected:
         const int runs = store.GetInt("foundation_runs") + 1;
         store.SetInt("foundation_runs", runs);
         store.Save();
-        std::printf("idletower: the game screens are not built yet; this run shows the foundation.\n");
+        std::printf(
+            "idletower: the game screens are not built yet; this run shows the foundation.\n");
         const bool hasDeviceId =
             !engine::DeviceId(GetWorld().Settings().dataFolder, GetLog()).empty();
         std::printf("  run %d on this device%s (counted in the key-value store)\n", runs,
@@ -55,7 +56,7 @@ protected:
         StartSequence("load main", LoadMainSoon());
     }
 
-private:
+  private:
     engine::Sequence LoadMainSoon() {
         co_await engine::Seconds{0.5f};
         SceneLoader::Instance()->Load();

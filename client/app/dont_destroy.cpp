@@ -2,4 +2,6 @@
 
 #include "engine/core/world.h"
 
-void DontDestroy::Awake() { GetWorld().DontDestroyOnLoad(Owner()); }
+void DontDestroy::Awake() {
+    GetWorld().DontDestroyOnLoad(Owner());
+}

@@ -4,6 +4,6 @@
 #include "engine/core/component.h"
 
 class DontDestroy : public engine::Component {
-protected:
+  protected:
     void Awake() override;
 };

@@ -5,7 +5,9 @@ void SceneLoader::Awake() {
     GetWorld().DontDestroyOnLoad(Owner());
 }
 
-void SceneLoader::Load() { GetWorld().LoadScene(MAIN); }
+void SceneLoader::Load() {
+    GetWorld().LoadScene(MAIN);
+}
 
 void SceneLoader::Reload() {
     GetWorld().MoveToActiveScene(Owner());

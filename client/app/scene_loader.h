@@ -9,14 +9,14 @@
 #include "client/app/singleton_behaviour.h"
 
 class SceneLoader : public SingletonBehaviour<SceneLoader> {
-public:
+  public:
     void Load();
     void Reload();
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     static inline const std::string MAIN = "main";
     static inline const std::string START = "start";
 };

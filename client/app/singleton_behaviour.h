@@ -14,7 +14,7 @@
 
 template <class T>
 class MultiObjectsOfSingletonBehaviourCreated : public std::exception {
-public:
+  public:
     /// Reports more than one loaded, active T. Never thrown; the class only hosts the check.
     static void Check(engine::World& world) {
         if (world.GetApplication().IsDevelopmentRun()) {
@@ -24,18 +24,17 @@ public:
         if (found.size() < 2) {
             return;
         }
-        world.GetLog().Error("Multi objects of singleton behaviour type " +
-                             engine::TypeName<T>() +
+        world.GetLog().Error("Multi objects of singleton behaviour type " + engine::TypeName<T>() +
                              " has been created.Count:" + std::to_string(found.size()));
     }
 };
 
 template <class T>
 class SingletonBehaviour : public engine::Component {
-public:
+  public:
     static const engine::Ref<T>& Instance() { return s_instance; }
 
-protected:
+  protected:
     void Awake() override {
         MultiObjectsOfSingletonBehaviourCreated<T>::Check(GetWorld());
         if (!s_instance) {
@@ -46,6 +45,6 @@ protected:
     // Clears the registration whichever instance goes, as services are torn down together.
     void OnDestroy() override { s_instance.Reset(); }
 
-private:
+  private:
     static inline engine::Ref<T> s_instance;
 };

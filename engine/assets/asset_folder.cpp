@@ -11,7 +11,9 @@
 
 namespace engine {
 
-std::filesystem::path AssetFolder::BuildDefault() { return IDLETOWER_ASSETS_DIR; }
+std::filesystem::path AssetFolder::BuildDefault() {
+    return IDLETOWER_ASSETS_DIR;
+}
 
 std::optional<std::filesystem::path> AssetFolder::Resolve(std::string_view relativePath) const {
     const std::filesystem::path relative(relativePath);

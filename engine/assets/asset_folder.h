@@ -26,7 +26,7 @@ struct TextAsset {
 };
 
 class AssetFolder {
-public:
+  public:
     AssetFolder(std::filesystem::path root, Log& log) : _root(std::move(root)), _log(log) {}
 
     const std::filesystem::path& Root() const { return _root; }
@@ -38,7 +38,7 @@ public:
     /// The assets folder of this build.
     static std::filesystem::path BuildDefault();
 
-private:
+  private:
     std::filesystem::path _root;
     Log& _log;
 };

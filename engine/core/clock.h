@@ -11,7 +11,7 @@ namespace engine {
 using DeviceTime = std::chrono::system_clock::time_point;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     /// Seconds from an arbitrary start; never goes back.
     virtual double MonotonicSeconds() const = 0;
@@ -20,13 +20,13 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     double MonotonicSeconds() const override;
     DeviceTime DeviceNow() const override { return std::chrono::system_clock::now(); }
 };
 
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(DeviceTime deviceStart = DeviceTime{std::chrono::hours(24 * 365 * 56)})
         : _device(deviceStart) {}
 
@@ -38,7 +38,7 @@ public:
     /// Sets the device clock alone, as a player changing the phone's time would.
     void SetDeviceNow(DeviceTime now) { _device = now; }
 
-private:
+  private:
     double _monotonic = 0;
     DeviceTime _device;
 };

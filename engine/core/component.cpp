@@ -5,19 +5,29 @@
 
 namespace engine {
 
-World& Component::GetWorld() const { return _owner->GetWorld(); }
+World& Component::GetWorld() const {
+    return _owner->GetWorld();
+}
 
-Log& Component::GetLog() const { return GetWorld().GetLog(); }
+Log& Component::GetLog() const {
+    return GetWorld().GetLog();
+}
 
-const Time& Component::GetTime() const { return GetWorld().GetTime(); }
+const Time& Component::GetTime() const {
+    return GetWorld().GetTime();
+}
 
 void Component::StartSequence(std::string name, Sequence sequence) {
     GetWorld().Sequences().Start(*this, std::move(name), std::move(sequence));
 }
 
-void Component::StopSequence(std::string_view name) { GetWorld().Sequences().Stop(*this, name); }
+void Component::StopSequence(std::string_view name) {
+    GetWorld().Sequences().Stop(*this, name);
+}
 
-void Component::StopAllSequences() { GetWorld().Sequences().StopAll(*this); }
+void Component::StopAllSequences() {
+    GetWorld().Sequences().StopAll(*this);
+}
 
 bool Component::IsSequenceRunning(std::string_view name) const {
     return GetWorld().Sequences().IsRunning(*this, name);

@@ -23,7 +23,7 @@ class Time;
 class World;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject& Owner() const { return *_owner; }
@@ -40,7 +40,7 @@ public:
 
     bool HasAwoken() const { return _awoken; }
 
-protected:
+  protected:
     Component() = default;
 
     virtual void Awake() {}
@@ -49,7 +49,7 @@ protected:
     virtual void LateUpdate() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
 

@@ -22,7 +22,7 @@ class World;
 class GameObject final : public Object {
     struct Key {};
 
-public:
+  public:
     GameObject(Key, World& world, std::string name) : _world(world), _name(std::move(name)) {}
     ~GameObject() override;
 
@@ -85,7 +85,7 @@ public:
 
     bool IsDestroyRequested() const { return _destroyRequested; }
 
-private:
+  private:
     friend class World;
     friend class Scene;
 

@@ -12,7 +12,7 @@ struct LifeLink {
 };
 
 class Object {
-public:
+  public:
     Object() : _link(std::make_shared<LifeLink>()) {}
     virtual ~Object() { _link->alive = false; }
     Object(const Object&) = delete;
@@ -22,10 +22,10 @@ public:
     bool IsAlive() const { return _link->alive; }
     const std::shared_ptr<LifeLink>& Link() const { return _link; }
 
-protected:
+  protected:
     void MarkDestroyed() { _link->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LifeLink> _link;
 };
 

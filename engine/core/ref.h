@@ -13,15 +13,15 @@ namespace engine {
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : _target(target), _link(target ? LinkOf(target) : nullptr) {}
     Ref(T& target) : Ref(&target) {}
 
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Ref(const Ref<U>& other) : _target(other._target), _link(other._link) {}
+    requires std::convertible_to<U*, T*> Ref(const Ref<U>& other)
+        : _target(other._target), _link(other._link) {}
 
     /// The target, or nullptr once it has been destroyed.
     T* Get() const { return _link && _link->alive ? _target : nullptr; }
@@ -43,7 +43,7 @@ public:
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
-private:
+  private:
     template <class U>
     friend class Ref;
 

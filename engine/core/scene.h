@@ -11,7 +11,7 @@ namespace engine {
 class GameObject;
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name) : _name(std::move(name)) {}
     ~Scene();
     Scene(const Scene&) = delete;
@@ -23,7 +23,7 @@ public:
     /// The first root object with this name, or null.
     GameObject* FindRoot(std::string_view name) const;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
 

@@ -23,7 +23,7 @@ namespace engine {
 struct SequenceRecord;
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         SequenceRecord* record = nullptr;
         std::coroutine_handle<> continuation;
@@ -77,7 +77,7 @@ public:
         }
     }
 
-private:
+  private:
     explicit Sequence(Handle handle) : _handle(handle) {}
     void Release() {
         if (_handle) {

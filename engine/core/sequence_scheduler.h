@@ -36,7 +36,7 @@ struct SequenceRecord {
 };
 
 class SequenceScheduler {
-public:
+  public:
     SequenceScheduler(const Time& time, Log& log) : _time(time), _log(log) {}
     ~SequenceScheduler();
 
@@ -53,7 +53,7 @@ public:
     const Time& GetTime() const { return _time; }
     bool InEndOfFramePass() const { return _pass == SequencePass::EndOfFrame && _stepping; }
 
-private:
+  private:
     void Resume(SequenceRecord& record);
     void End(SequenceRecord& record);
     bool IsDue(const SequenceRecord& record, SequencePass pass) const;

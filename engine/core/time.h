@@ -9,7 +9,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     explicit Time(const Clock& clock) : _clock(clock), _lastMonotonic(clock.MonotonicSeconds()) {}
 
     /// Scaled length of this frame, in seconds.
@@ -27,7 +27,7 @@ public:
 
     void BeginFrame();
 
-private:
+  private:
     const Clock& _clock;
     double _lastMonotonic;
     double _gameTime = 0;

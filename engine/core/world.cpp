@@ -45,8 +45,8 @@ World::~World() {
 
 AssetFolder& World::Assets() {
     if (!_assets) {
-        auto root = _settings.assetsFolder.empty() ? AssetFolder::BuildDefault()
-                                                   : _settings.assetsFolder;
+        auto root =
+            _settings.assetsFolder.empty() ? AssetFolder::BuildDefault() : _settings.assetsFolder;
         _assets = std::make_unique<AssetFolder>(std::move(root), _log);
     }
     return *_assets;
@@ -133,7 +133,9 @@ void World::RegisterScene(std::string name, SceneBuilder builder) {
     _sceneBuilders[std::move(name)] = std::move(builder);
 }
 
-bool World::HasScene(std::string_view name) const { return _sceneBuilders.contains(name); }
+bool World::HasScene(std::string_view name) const {
+    return _sceneBuilders.contains(name);
+}
 
 void World::LoadScene(std::string_view name) {
     if (!HasScene(name)) {

@@ -44,7 +44,7 @@ struct WorldSettings {
 enum class FrameStage { Input, Render };
 
 class World {
-public:
+  public:
     using SceneBuilder = std::function<void(World&)>;
     using HookId = int;
 
@@ -87,13 +87,13 @@ public:
     /// While a batch is open, Awake waits until the batch closes, so that a component built from
     /// scene data sees the whole tree it belongs to.
     class CreationBatch {
-    public:
+      public:
         explicit CreationBatch(World& world) : _world(world) { ++_world._batchDepth; }
         ~CreationBatch() { _world.CloseBatch(); }
         CreationBatch(const CreationBatch&) = delete;
         CreationBatch& operator=(const CreationBatch&) = delete;
 
-    private:
+      private:
         World& _world;
     };
 
@@ -114,7 +114,7 @@ public:
     HookId AddFrameHook(FrameStage stage, std::function<void()> hook);
     void RemoveFrameHook(HookId id);
 
-private:
+  private:
     friend class GameObject;
 
     void Register(Component& component);

@@ -21,20 +21,20 @@ struct LogEntry {
 };
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(const LogEntry& entry) = 0;
 };
 
 /// Writes "[level] text" lines to standard error.
 class StderrLogSink final : public LogSink {
-public:
+  public:
     void Write(const LogEntry& entry) override;
 };
 
 /// Keeps every entry in memory, for tests that check what was logged.
 class CaptureLogSink final : public LogSink {
-public:
+  public:
     void Write(const LogEntry& entry) override { _entries.push_back(entry); }
 
     const std::vector<LogEntry>& Entries() const { return _entries; }
@@ -45,12 +45,12 @@ public:
     int CountAtLevel(LogLevel level) const;
     void Clear() { _entries.clear(); }
 
-private:
+  private:
     std::vector<LogEntry> _entries;
 };
 
 class Log {
-public:
+  public:
     template <class Sink, class... Args>
     Sink& AddSink(Args&&... args) {
         auto sink = std::make_unique<Sink>(std::forward<Args>(args)...);
@@ -65,7 +65,7 @@ public:
     void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-private:
+  private:
     std::vector<std::unique_ptr<LogSink>> _sinks;
 };
 

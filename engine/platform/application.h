@@ -5,7 +5,7 @@
 namespace engine {
 
 class Application {
-public:
+  public:
     explicit Application(bool developmentRun) : _developmentRun(developmentRun) {}
 
     bool IsDevelopmentRun() const { return _developmentRun; }
@@ -13,7 +13,7 @@ public:
     void Quit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
 
-private:
+  private:
     bool _developmentRun;
     bool _quitRequested = false;
 };

@@ -12,14 +12,14 @@ namespace test {
 using Events = std::vector<std::string>;
 
 class Recorder : public engine::Component {
-public:
+  public:
     Recorder(Events& events, std::string label) : _events(events), _label(std::move(label)) {}
 
     std::function<void(Recorder&)> onAwake;
     std::function<void(Recorder&)> onUpdate;
     std::function<void(Recorder&)> onDestroy;
 
-protected:
+  protected:
     void Awake() override {
         Note("Awake");
         if (onAwake) {
@@ -41,7 +41,7 @@ protected:
         }
     }
 
-private:
+  private:
     void Note(const char* step) { _events.push_back(_label + "." + step); }
 
     Events& _events;

@@ -1,9 +1,10 @@
+#include "client/app/scene_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "client/app/dont_destroy.h"
-#include "client/app/scene_loader.h"
 #include "support/recorder.h"
 #include "support/world_fixture.h"
 

@@ -1,6 +1,7 @@
+#include "client/app/singleton_behaviour.h"
+
 #include <gtest/gtest.h>
 
-#include "client/app/singleton_behaviour.h"
 #include "support/world_fixture.h"
 
 // The log names the full type, so this one lives in the global namespace.

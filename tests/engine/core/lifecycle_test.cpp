@@ -4,9 +4,9 @@
 #include "support/recorder.h"
 #include "support/world_fixture.h"
 
-using ::testing::ElementsAre;
 using test::Events;
 using test::Recorder;
+using ::testing::ElementsAre;
 
 TEST(Lifecycle, StepsRunInFrameOrder) {
     Events events;
@@ -23,8 +23,8 @@ TEST(Lifecycle, StepsRunInFrameOrder) {
     events.clear();
     world->Destroy(a.Owner());
     world.Step();
-    EXPECT_THAT(events, ElementsAre("a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate",
-                                    "a.OnDestroy"));
+    EXPECT_THAT(events,
+                ElementsAre("a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDestroy"));
 }
 
 TEST(Lifecycle, InactiveObjectsAwakenWhenFirstActiveAndSkipFrames) {
@@ -42,8 +42,8 @@ TEST(Lifecycle, InactiveObjectsAwakenWhenFirstActiveAndSkipFrames) {
     parent.SetActive(true);
     EXPECT_THAT(events, ElementsAre("child.Awake"));
     world.Step();
-    EXPECT_THAT(events, ElementsAre("child.Awake", "child.Start", "child.Update",
-                                    "child.LateUpdate"));
+    EXPECT_THAT(events,
+                ElementsAre("child.Awake", "child.Start", "child.Update", "child.LateUpdate"));
 
     events.clear();
     parent.SetActive(false);
@@ -138,6 +138,6 @@ TEST(Lifecycle, WorldShutdownRunsEveryDestructionStep) {
         kept.AddComponent<Recorder>(events, "kept");
         world->DontDestroyOnLoad(kept);
     }
-    EXPECT_THAT(events, ElementsAre("scene.Awake", "kept.Awake", "scene.OnDestroy",
-                                    "kept.OnDestroy"));
+    EXPECT_THAT(events,
+                ElementsAre("scene.Awake", "kept.Awake", "scene.OnDestroy", "kept.OnDestroy"));
 }

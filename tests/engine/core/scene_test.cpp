@@ -4,9 +4,9 @@
 #include "support/recorder.h"
 #include "support/world_fixture.h"
 
-using ::testing::ElementsAre;
 using test::Events;
 using test::Recorder;
+using ::testing::ElementsAre;
 
 namespace {
 

@@ -11,7 +11,7 @@ namespace {
 
 // A component whose sequences note what happened, with the frame number.
 class Runner : public engine::Component {
-public:
+  public:
     std::vector<std::string> notes;
 
     void Note(const std::string& what) {
@@ -64,7 +64,7 @@ public:
         throw std::runtime_error("broken");
     }
 
-protected:
+  protected:
     void Update() override { Note("update"); }
     void LateUpdate() override { Note("late"); }
 };
@@ -123,8 +123,8 @@ TEST_F(SequenceTest, NestedSequencesRunInsideTheirCaller) {
     runner.StartSequence("outer", runner.Outer());
     EXPECT_TRUE(runner.IsSequenceRunning("outer"));
     world.Step();
-    EXPECT_THAT(runner.notes, ElementsAre("inner@0", "update@1", "inner done@1", "outer done@1",
-                                          "late@1"));
+    EXPECT_THAT(runner.notes,
+                ElementsAre("inner@0", "update@1", "inner done@1", "outer done@1", "late@1"));
     EXPECT_FALSE(runner.IsSequenceRunning("outer"));
 }
 
