@@ -17,6 +17,7 @@
 
 namespace engine {
 
+class FieldVisitor;
 class GameObject;
 class Log;
 class Time;
@@ -39,6 +40,9 @@ class Component : public Object {
     bool IsSequenceRunning(std::string_view name) const;
 
     bool HasAwoken() const { return _awoken; }
+
+    /// Names every field that scene and template files may set, once (see reflect.h).
+    virtual void Reflect(FieldVisitor& fields) { (void)fields; }
 
   protected:
     Component() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/affine.h"
 #include "engine/core/check.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
@@ -136,6 +137,45 @@ GameObject* GameObject::Find(std::string_view path) const {
         at = next;
     }
     return const_cast<GameObject*>(at);
+}
+
+namespace {
+
+// The map from an object's own space (origin at its pivot) to world space.
+Affine WorldMap(const GameObject& object) {
+    Affine map = Affine::Of(object.Transform());
+    for (const GameObject* up = object.Parent(); up; up = up->Parent()) {
+        map = Affine::Of(up->Transform()).Then(map);
+    }
+    return map;
+}
+
+}  // namespace
+
+Vector3 GameObject::WorldPosition() const {
+    return _parent ? WorldMap(*_parent).Apply(_transform.localPosition) : _transform.localPosition;
+}
+
+void GameObject::SetWorldPosition(Vector3 position) {
+    _transform.localPosition = _parent ? WorldMap(*_parent).Invert(position) : position;
+}
+
+Rect GameObject::WorldRect() const {
+    const Affine map = WorldMap(*this);
+    const float left = -_transform.pivot.x * _transform.size.x;
+    const float bottom = -_transform.pivot.y * _transform.size.y;
+    const float right = left + _transform.size.x;
+    const float top = bottom + _transform.size.y;
+    const Vector3 corners[] = {map.Apply({left, bottom, 0}), map.Apply({right, bottom, 0}),
+                               map.Apply({left, top, 0}), map.Apply({right, top, 0})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vector3& corner : corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/rect_transform.h"
 
 namespace engine {
 
@@ -49,6 +51,14 @@ class GameObject final : public Object {
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling() { SetSiblingIndex(-1); }
+
+    RectTransform& Transform() { return _transform; }
+    const RectTransform& Transform() const { return _transform; }
+    /// The pivot's position in world units, through every parent's position, scale and rotation.
+    Vector3 WorldPosition() const;
+    void SetWorldPosition(Vector3 position);
+    /// The world-space bounds of the object's rectangle, for hit tests.
+    Rect WorldRect() const;
 
     /// The descendant at a path of child names separated by "/", or null.
     GameObject* Find(std::string_view path) const;
@@ -114,6 +124,7 @@ class GameObject final : public Object {
     Scene* _scene = nullptr;  // set on roots only
     std::vector<std::unique_ptr<GameObject>> _children;
     std::vector<std::unique_ptr<Component>> _components;
+    RectTransform _transform;
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroyRequested = false;

@@ -25,6 +25,7 @@
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/application.h"
+#include "engine/scene/component_types.h"
 
 namespace engine {
 
@@ -60,6 +61,8 @@ class World {
     Application& GetApplication() { return _application; }
     const WorldSettings& Settings() const { return _settings; }
     SequenceScheduler& Sequences() { return _sequences; }
+    /// The component types that scene and template files may name.
+    ComponentTypes& Types() { return _types; }
     AssetFolder& Assets();
     /// Opened on first use, in the data folder.
     KeyValueStore& Store();
@@ -109,6 +112,10 @@ class World {
     /// Moves a root object into the active scene; it is then replaced with that scene.
     void MoveToActiveScene(GameObject& object);
 
+    /// Destroys an object at once. Meant for trees that were never awake (a file that failed to
+    /// load); awake components still get their destruction step.
+    void DestroyImmediate(GameObject& object) { DestroyNow(object); }
+
     // Frames.
     void Step();
     HookId AddFrameHook(FrameStage stage, std::function<void()> hook);
@@ -139,6 +146,7 @@ class World {
     Time _time;
     Application _application;
     SequenceScheduler _sequences;
+    ComponentTypes _types;
     std::unique_ptr<AssetFolder> _assets;
     std::unique_ptr<KeyValueStore> _store;
 
