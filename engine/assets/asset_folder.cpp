@@ -28,24 +28,54 @@ std::optional<std::filesystem::path> AssetFolder::Resolve(std::string_view relat
     return _root / relative;
 }
 
-std::optional<TextAsset> AssetFolder::LoadText(std::string_view relativePath) const {
-    const auto file = Resolve(relativePath);
-    if (!file) {
-        _log.Error("asset path refused: " + std::string(relativePath));
-        return std::nullopt;
-    }
-    std::ifstream in(*file, std::ios::binary);
+namespace {
+
+std::shared_ptr<const std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& file,
+                                                           std::string& error) {
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        _log.Error("asset not found: " + std::string(relativePath));
-        return std::nullopt;
+        error = "not found";
+        return nullptr;
     }
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
                                                              std::istreambuf_iterator<char>());
     if (in.bad()) {
-        _log.Error("asset unreadable: " + std::string(relativePath));
+        error = "unreadable";
+        return nullptr;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool TextAsset::Load(const AssetFolder& assets, std::string& error) {
+    bytes.reset();
+    if (path.empty()) {
+        return true;
+    }
+    const auto file = assets.Resolve(path);
+    if (!file) {
+        error = "the path leaves the assets folder";
+        return false;
+    }
+    bytes = assets.Cached<std::vector<std::uint8_t>>("text:" + path,
+                                                     [&] { return ReadBytes(*file, error); });
+    return bytes != nullptr;
+}
+
+std::optional<TextAsset> AssetFolder::LoadText(std::string_view relativePath) const {
+    const std::string path(relativePath);
+    if (!Resolve(path)) {
+        _log.Error("asset path refused: " + path);
         return std::nullopt;
     }
-    return TextAsset{std::string(relativePath), std::move(bytes)};
+    TextAsset text{path, {}};
+    std::string error;
+    if (!text.Load(*this, error)) {
+        _log.Error("asset " + error + ": " + path);
+        return std::nullopt;
+    }
+    return text;
 }
 
 }  // namespace engine

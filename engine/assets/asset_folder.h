@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,16 +14,20 @@
 
 namespace engine {
 
+class AssetFolder;
 class Log;
 
-/// The bytes of a text resource, shared and never copied.
+/// The bytes of a text resource, shared and never copied; an asset reference of scene files.
 struct TextAsset {
-    std::string name;
+    static constexpr std::string_view kKind = "text";
+    std::string path;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
 
     std::span<const std::uint8_t> Bytes() const {
         return bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();
     }
+    /// Reads the file named by path (empty: no text); false with a reason when it can't.
+    bool Load(const AssetFolder& assets, std::string& error);
 };
 
 class AssetFolder {
@@ -38,9 +43,24 @@ class AssetFolder {
     /// The assets folder of this build.
     static std::filesystem::path BuildDefault();
 
+    /// What `make` built from an asset, kept under `key` and shared by every later caller, so
+    /// that a file is read and parsed once per run. A failed make (null) is not kept.
+    template <class T, class Make>
+    std::shared_ptr<const T> Cached(const std::string& key, Make&& make) const {
+        if (const auto found = _cache.find(key); found != _cache.end()) {
+            return std::static_pointer_cast<const T>(found->second);
+        }
+        std::shared_ptr<const T> made = make();
+        if (made) {
+            _cache.emplace(key, made);
+        }
+        return made;
+    }
+
   private:
     std::filesystem::path _root;
     Log& _log;
+    mutable std::map<std::string, std::shared_ptr<const void>, std::less<>> _cache;
 };
 
 }  // namespace engine

@@ -95,7 +95,7 @@ void World::Awaken(Component& component) {
         return;
     }
     if (_batchDepth > 0) {
-        _awaitingAwake.push_back(&component);
+        _awaitingAwake.emplace_back(component);
         return;
     }
     component._awoken = true;
@@ -119,10 +119,9 @@ void World::CloseBatch() {
         return;
     }
     // Awake of one may create more, which then awaken at once (no batch is open).
-    std::vector<Component*> waiting;
+    std::vector<Ref<Component>> waiting;
     waiting.swap(_awaitingAwake);
-    std::vector<Ref<Component>> alive(waiting.begin(), waiting.end());
-    for (const Ref<Component>& component : alive) {
+    for (const Ref<Component>& component : waiting) {
         if (component && component->Owner().ActiveInHierarchy()) {
             Awaken(*component.Get());
         }

@@ -157,7 +157,7 @@ class World {
 
     std::vector<Component*> _components;  // creation order; null where one was destroyed
     std::size_t _destroyedSlots = 0;
-    std::vector<Component*> _awaitingAwake;
+    std::vector<Ref<Component>> _awaitingAwake;
     int _batchDepth = 0;
     std::vector<Ref<GameObject>> _objectsToDestroy;
     std::vector<Ref<Component>> _componentsToDestroy;

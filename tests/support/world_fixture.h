@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,13 +15,14 @@
 namespace test {
 
 struct WorldFixture {
-    explicit WorldFixture(bool developmentRun = false) {
+    explicit WorldFixture(bool developmentRun = false, std::filesystem::path assetsFolder = {}) {
         auto manual = std::make_unique<engine::ManualClock>();
         clock = manual.get();
         engine::WorldSettings settings;
         settings.developmentRun = developmentRun;
         settings.logToStderr = false;
         settings.dataFolder = data.Path();
+        settings.assetsFolder = std::move(assetsFolder);
         world = std::make_unique<engine::World>(std::move(settings), std::move(manual));
         log = &world->GetLog().AddSink<engine::CaptureLogSink>();
     }

@@ -1,0 +1,55 @@
+#include "engine/scene/prefab_asset.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets/asset_folder.h"
+
+namespace engine {
+
+std::shared_ptr<const nlohmann::json> LoadJsonAsset(const AssetFolder& assets,
+                                                    const std::string& path, std::string& error) {
+    return assets.Cached<nlohmann::json>(
+        "json:" + path, [&]() -> std::shared_ptr<const nlohmann::json> {
+            const auto file = assets.Resolve(path);
+            if (!file) {
+                error = "the path leaves the assets folder";
+                return nullptr;
+            }
+            std::ifstream in(*file, std::ios::binary);
+            if (!in) {
+                error = "no such file";
+                return nullptr;
+            }
+            const std::string text{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+            auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+            if (parsed.is_discarded()) {
+                error = "not valid JSON";
+                return nullptr;
+            }
+            return std::make_shared<const nlohmann::json>(std::move(parsed));
+        });
+}
+
+bool PrefabAsset::Load(const AssetFolder& assets, std::string& error) {
+    if (path.empty()) {
+        data.reset();
+        return true;
+    }
+    const auto json = LoadJsonAsset(assets, path, error);
+    if (!json) {
+        return false;
+    }
+    const auto object = json->find("object");
+    if (!json->is_object() || object == json->end() || !object->is_object()) {
+        error = "a template file holds one \"object\"";
+        return false;
+    }
+    data = assets.Cached<PrefabData>("prefab:" + path, [&] {
+        return std::make_shared<const PrefabData>(PrefabData{path, *object});
+    });
+    return true;
+}
+
+}  // namespace engine
