@@ -4,8 +4,10 @@
 
 #include "engine/assets/asset_folder.h"
 #include "engine/core/check.h"
+#include "engine/http/http_client.h"
 #include "engine/platform/data_folder.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/ui_components.h"
 
 namespace engine {
 
@@ -36,6 +38,7 @@ World::World(WorldSettings settings, std::unique_ptr<Clock> clock)
     if (_settings.logToStderr) {
         _log.AddSink<StderrLogSink>();
     }
+    RegisterUiComponents(_types);
 }
 
 World::~World() {
@@ -52,12 +55,22 @@ AssetFolder& World::Assets() {
     return *_assets;
 }
 
+std::filesystem::path World::DataFolder() const {
+    return _settings.dataFolder.empty() ? DefaultDataFolder() : _settings.dataFolder;
+}
+
 KeyValueStore& World::Store() {
     if (!_store) {
-        auto folder = _settings.dataFolder.empty() ? DefaultDataFolder() : _settings.dataFolder;
-        _store = std::make_unique<KeyValueStore>(folder / "prefs.db", _log);
+        _store = std::make_unique<KeyValueStore>(DataFolder() / "prefs.db", _log);
     }
     return *_store;
+}
+
+HttpClient& World::Http() {
+    if (!_http) {
+        _http = std::make_unique<HttpClient>(_log);
+    }
+    return *_http;
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
@@ -196,6 +209,9 @@ void World::RunHooks(FrameStage stage) {
 void World::Step() {
     _time.BeginFrame();
     LoadPendingScene();
+    if (_http) {
+        _http->Advance();
+    }
     RunHooks(FrameStage::Input);
     StartNewComponents();
 

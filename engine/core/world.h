@@ -30,6 +30,7 @@
 namespace engine {
 
 class AssetFolder;
+class HttpClient;
 class KeyValueStore;
 
 struct WorldSettings {
@@ -40,6 +41,13 @@ struct WorldSettings {
     std::filesystem::path dataFolder;
     /// Log to standard error (tests turn it off and capture instead).
     bool logToStderr = true;
+    /// Named settings of the run for the game's services, such as "bootstrap-key".
+    std::map<std::string, std::string, std::less<>> options;
+
+    std::optional<std::string> Option(std::string_view name) const {
+        const auto found = options.find(name);
+        return found == options.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
 };
 
 enum class FrameStage { Input, Render };
@@ -66,6 +74,10 @@ class World {
     AssetFolder& Assets();
     /// Opened on first use, in the data folder.
     KeyValueStore& Store();
+    /// The HTTP client of this World, advanced at the start of every frame.
+    HttpClient& Http();
+    /// The folder of the key-value store and the device id.
+    std::filesystem::path DataFolder() const;
 
     // Objects.
     /// A new root object in the active scene, or a child of `parent`.
@@ -149,6 +161,7 @@ class World {
     ComponentTypes _types;
     std::unique_ptr<AssetFolder> _assets;
     std::unique_ptr<KeyValueStore> _store;
+    std::unique_ptr<HttpClient> _http;
 
     std::unique_ptr<Scene> _activeScene;
     std::unique_ptr<Scene> _keptAlive;

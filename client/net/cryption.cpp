@@ -1,0 +1,25 @@
+#include "client/net/cryption.h"
+
+#include "engine/crypto/base64.h"
+#include "engine/text/utf8.h"
+
+std::shared_ptr<Cryption> Cryption::Create(std::string_view key) {
+    auto cipher = engine::AesEcbCipher::Create(key);
+    return cipher ? std::make_shared<Cryption>(std::move(*cipher)) : nullptr;
+}
+
+std::string Cryption::ConductEncryption(std::string_view input) {
+    return engine::Base64Encode(_cipher.Encrypt(input));
+}
+
+std::optional<std::string> Cryption::ConductDecrypt(std::string_view input) {
+    const auto bytes = engine::Base64Decode(input);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const auto plain = _cipher.Decrypt(*bytes);
+    if (!plain) {
+        return std::nullopt;
+    }
+    return engine::SanitizeUtf8(*plain);
+}

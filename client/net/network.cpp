@@ -1,0 +1,138 @@
+#include "client/net/network.h"
+
+#include <algorithm>
+
+#include "engine/core/reflect.h"
+#include "engine/http/http_client.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+#include "engine/platform/device_id.h"
+#include "engine/text/format.h"
+
+std::string_view Network::DefaultBootstrapKey() {
+    return IDLETOWER_BOOTSTRAP_KEY;
+}
+
+void Network::Reflect(engine::FieldVisitor& fields) {
+    fields.Field("Url", Url);
+    fields.Field("Timeout", Timeout);
+    fields.Field("CallBackUrl", CallBackUrl);
+}
+
+void Network::Awake() {
+    SingletonBehaviour::Awake();
+    _loginUrl = Url;
+    _gameUrl.clear();
+    _requests.clear();
+    _remove.clear();
+    _errors.clear();
+    _connected = false;
+    _token.clear();
+    _cryption = std::make_shared<NoCryption>();
+    const auto key = GetWorld().Settings().Option("bootstrap-key");
+    _bootstrapKey = key ? *key : std::string(DefaultBootstrapKey());
+}
+
+void Network::OnDestroy() {
+    SingletonBehaviour::OnDestroy();
+    // Calls in flight are abandoned with the service.
+    _requests.clear();
+    _remove.clear();
+}
+
+std::shared_ptr<IRequest> Network::Send(std::string_view id, std::string_view json,
+                                        Request::CallbackHandler callbackHandler,
+                                        Request::ErrorHandler errorHandler) {
+    const std::string& url = _gameUrl.empty() ? _loginUrl : _gameUrl;
+    auto transfer = json.empty() ? CreatePostRequest(url, id)
+                                 : CreatePostRequest(url, id, _cryption->ConductEncryption(json));
+    auto request = std::make_shared<Request>(std::move(transfer), _cryption);
+    request->SetCallbackHandler(std::move(callbackHandler));
+    request->SetErrorHandler(std::move(errorHandler));
+    request->Send(static_cast<float>(Timeout));
+    _requests.push_back(request);
+    return request;
+}
+
+std::shared_ptr<engine::HttpRequest> Network::CreatePostRequest(const std::string& url,
+                                                                std::string_view id,
+                                                                std::string text) {
+    return GetWorld().Http().Post(url, std::move(text),
+                                  {{"Content-Type", "application/json;charset=utf-8"},
+                                   {"url", std::string(id)},
+                                   {"token", _token}},
+                                  Timeout);
+}
+
+std::shared_ptr<engine::HttpRequest> Network::CreatePostRequest(const std::string& url,
+                                                                std::string_view id) {
+    return CreatePostRequest(url, id, std::string());
+}
+
+void Network::Update() {
+    const float deltaTime = GetTime().DeltaTime();
+    // Handlers may send calls; the count is read again before each step so they run this frame.
+    for (std::size_t i = 0; i < _requests.size(); ++i) {
+        const std::shared_ptr<Request> request = _requests[i];
+        request->Update(deltaTime);
+        if (request->Remove()) {
+            AddErrorMessage(request->Error());
+            _remove.push_back(request);
+        }
+    }
+    for (const auto& finished : _remove) {
+        std::erase(_requests, finished);
+    }
+    _remove.clear();
+}
+
+void Network::AddErrorMessage(const std::optional<NetError>& error) {
+    if (!error) {
+        return;
+    }
+    GetLog().Warning(engine::Format("id:{0}, msg:{1}", {error->errorCode, error->errorMsg}));
+    _errors.push_back(*error);
+}
+
+std::optional<NetError> Network::ConsumeError() {
+    if (_errors.empty()) {
+        return std::nullopt;
+    }
+    NetError oldest = std::move(_errors.front());
+    _errors.pop_front();
+    return oldest;
+}
+
+void Network::Connect() {
+    _connected = false;
+    auto bootstrap = Cryption::Create(_bootstrapKey);
+    if (!bootstrap) {
+        AddErrorMessage(ClientNetError());
+        return;
+    }
+    _cryption = std::move(bootstrap);
+    _gameUrl.clear();
+    if (_deviceId.empty()) {
+        _deviceId = engine::DeviceId(GetWorld().DataFolder(), GetLog());
+    }
+    const std::string json = engine::ToJson(ConnectReq{_deviceId});
+    Send("connect", json, [this](const std::string& answer) { OnConnect(answer); });
+}
+
+void Network::OnConnect(const std::string& json) {
+    const auto answer = engine::FromJson<ConnectResp>(json);
+    // A session key AES can't use ends the handshake as a failed call; the next Connect retries.
+    auto session = answer ? Cryption::Create(answer.value.signKey) : nullptr;
+    if (!session) {
+        AddErrorMessage(ClientNetError());
+        return;
+    }
+    _token = answer.value.token;
+    _cryption = std::move(session);
+    _connected = true;
+}
+
+void Network::SetGameURL(std::string_view url) {
+    GetLog().Info("game server url:" + std::string(url));
+    _gameUrl = std::string(url);
+}

@@ -1,0 +1,57 @@
+// One server call in flight: its HTTP transfer, the cipher it was sent with, and its two
+// handlers. Network advances it once per frame; it ends exactly once, by an answer (success
+// handler, or the failure stored and the failure handler called), by its time limit, or by
+// Cancel, after which it calls nothing. An ended call holds no transfer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/net/cryption.h"
+#include "client/net/net_error.h"
+#include "client/net/records/envelope.h"
+#include "engine/http/http_request.h"
+
+class IRequest {
+  public:
+    virtual ~IRequest() = default;
+    /// Ends the call without calling either handler.
+    virtual void Cancel() = 0;
+};
+
+class Request final : public IRequest {
+  public:
+    using Response = wire::Request::Response;
+    using CallbackHandler = std::function<void(const std::string&)>;
+    using ErrorHandler = std::function<void()>;
+
+    Request(std::shared_ptr<engine::HttpRequest> request, std::shared_ptr<ICryption> cryption)
+        : _request(std::move(request)), _cryption(std::move(cryption)) {}
+
+    void SetCallbackHandler(CallbackHandler handler) { _callbackHandler = std::move(handler); }
+    void SetErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
+
+    bool Remove() const { return _remove; }
+    const std::optional<NetError>& Error() const { return _error; }
+
+    void Send(float timeout);
+    void Update(float deltaTime);
+    void Cancel() override;
+
+  private:
+    void HandleResponse();
+    void HandleTimeout(float deltaTime);
+    void HandlerNetError(std::int32_t code, std::string msg, std::int32_t action);
+    void Release();
+
+    std::shared_ptr<engine::HttpRequest> _request;
+    std::shared_ptr<ICryption> _cryption;
+    CallbackHandler _callbackHandler;
+    ErrorHandler _errorHandler;
+    bool _remove = false;
+    std::optional<NetError> _error;
+    bool _send = false;
+    float _timeout = 0;
+};

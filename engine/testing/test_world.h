@@ -1,0 +1,72 @@
+// A World for tests and the headless autoplay: a manual clock moved by chosen frame times, the
+// log captured, real scene files loaded, buttons clicked by path through the same hit test as a
+// finger (so a hidden or covered button cannot be clicked), and labels, active flags and
+// slider values read by path. Paths start with a root object's name, in the active scene or
+// among the objects kept alive: "canvas/main/collect".
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/world.h"
+#include "engine/input/pointer_input.h"
+#include "engine/log/log.h"
+
+namespace engine {
+
+struct TestWorldOptions {
+    std::filesystem::path assetsFolder;  // empty: the build's assets
+    std::filesystem::path dataFolder;    // empty: a fresh temporary folder of its own
+    bool developmentRun = false;
+    bool logToStderr = false;
+};
+
+class TestWorld {
+  public:
+    explicit TestWorld(TestWorldOptions options = {});
+    ~TestWorld();
+    TestWorld(const TestWorld&) = delete;
+    TestWorld& operator=(const TestWorld&) = delete;
+
+    World& GetWorld() { return *_world; }
+    World* operator->() { return _world.get(); }
+    ManualClock& Clock() { return *_clock; }
+    CaptureLogSink& Log() { return *_log; }
+    PointerInput& Pointer() { return *_pointer; }
+
+    /// Registers the scene file under `name`, loads it and steps the frame that builds it.
+    /// False when the file did not load.
+    bool LoadScene(std::string name, std::string path);
+
+    /// One frame of this length (seconds).
+    void Step(double seconds = 1.0 / 60);
+    /// Frames of `frame` seconds until `seconds` have passed (the last one may be shorter).
+    void StepFor(double seconds, double frame = 1.0 / 60);
+    /// Moves the device's clock alone, as a player changing the phone's time.
+    void MoveDeviceClock(std::chrono::seconds by);
+
+    GameObject* Find(std::string_view path) const;
+    /// Taps the middle of the object's rectangle. True when that tap reached the object's own
+    /// button (or toggle or input field); false when it is missing, hidden, not interactable,
+    /// or covered.
+    bool Click(std::string_view path);
+    /// Types into the focused input field.
+    void Type(std::string_view text);
+
+    std::optional<std::string> Label(std::string_view path) const;
+    bool IsActive(std::string_view path) const;
+    std::optional<float> SliderValue(std::string_view path) const;
+
+  private:
+    std::filesystem::path _ownDataFolder;
+    ManualClock* _clock = nullptr;
+    std::unique_ptr<World> _world;
+    CaptureLogSink* _log = nullptr;
+    std::unique_ptr<PointerInput> _pointer;
+};
+
+}  // namespace engine

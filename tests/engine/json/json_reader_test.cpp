@@ -1,0 +1,282 @@
+#include "engine/json/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "engine/json/json_writer.h"
+#include "tests/engine/json/json_test_records.h"
+
+namespace json_test {
+namespace {
+
+std::string Repeat(std::string_view part, std::size_t times) {
+    std::string text;
+    text.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        text += part;
+    }
+    return text;
+}
+
+TEST(JsonReader, ReadsBackWhatWasWritten) {
+    Nested full;
+    full.title = "金币\n\"塔\"";
+    full.item = {"a", 1};
+    full.list = {{"b", 2}, {"c", -3}};
+    full.ids = {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    full.flags = {true, false, true};
+    full.grid = {{1, 2}, {}, {3}};
+    full.level = -1;
+
+    const auto read = engine::FromJson<Nested>(engine::ToJson(full));
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(engine::ToJson(read.value), engine::ToJson(full));
+
+    const Scalars scalars{-1, std::numeric_limits<std::int64_t>::min(), 0.3f, 0.1, true, "文"};
+    const auto again = engine::FromJson<Scalars>(engine::ToJson(scalars));
+    ASSERT_TRUE(again) << again.error;
+    EXPECT_EQ(again.value.i64, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(again.value.f, 0.3f);
+    EXPECT_EQ(again.value.d, 0.1);
+    EXPECT_EQ(again.value.s, "文");
+}
+
+TEST(JsonReader, IgnoresUnknownKeysAndKeepsDefaultsForMissingOnes) {
+    const struct {
+        const char* text;
+        const char* rewritten;
+    } cases[] = {
+        {"{}", R"({"title":"untitled","item":{"name":"","count":0},"list":[],"ids":[],"flags":[],)"
+               R"("grid":[],"level":7})"},
+        {R"({"unknown":{"deep":[1,{"x":null}]},"Level":99,"level":3,"extra":"z"})",
+         R"({"title":"untitled","item":{"name":"","count":0},"list":[],"ids":[],"flags":[],)"
+         R"("grid":[],"level":3})"},
+        // null reads like a missing key, also inside a list where it keeps its place.
+        {R"({"title":null,"item":null,"list":[null,{"name":"n"}],"ids":[1,null,3],"level":null})",
+         R"({"title":"untitled","item":{"name":"","count":0},"list":[{"name":"","count":0},)"
+         R"({"name":"n","count":0}],"ids":[1,0,3],"flags":[],"grid":[],"level":7})"},
+        // A nested record with some keys missing keeps its own defaults for those.
+        {R"({"item":{"count":4},"list":[{},{"count":1,"other":[]}]})",
+         R"({"title":"untitled","item":{"name":"","count":4},"list":[{"name":"","count":0},)"
+         R"({"name":"","count":1}],"ids":[],"flags":[],"grid":[],"level":7})"},
+        // Keys are case-sensitive and white space around tokens is allowed.
+        {" \n{ \"TITLE\" : \"x\" , \"title\" : \"y\" }\t", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto read = engine::FromJson<Nested>(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << read.error;
+        if (c.rewritten != nullptr) {
+            EXPECT_EQ(engine::ToJson(read.value), c.rewritten) << c.text;
+        } else {
+            EXPECT_EQ(read.value.title, "y");
+        }
+    }
+}
+
+TEST(JsonReader, AcceptsEveryJsonFormOfAFittingNumber) {
+    const struct {
+        const char* text;
+        std::int32_t i32;
+        std::int64_t i64;
+        float f;
+        double d;
+    } cases[] = {
+        {R"({"i32":5.0,"i64":1e3,"f":3,"d":-7})", 5, 1000, 3.0f, -7.0},
+        {R"({"i32":-2147483648,"i64":9223372036854775807,"f":1E-7,"d":18446744073709551615})",
+         std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int64_t>::max(), 1e-7f,
+         18446744073709551615.0},
+        {R"({"i32":2147483647,"i64":-9223372036854775808,"f":3.4028235e38,"d":-0.0})",
+         std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int64_t>::min(),
+         std::numeric_limits<float>::max(), 0.0},
+        {R"({"i32":-0,"i64":-9.2233720368547758e18,"f":0.30000001192092896,"d":1e-320})", 0,
+         std::numeric_limits<std::int64_t>::min(), 0.3f, 1e-320},
+    };
+    for (const auto& c : cases) {
+        const auto read = engine::FromJson<Scalars>(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << read.error;
+        EXPECT_EQ(read.value.i32, c.i32) << c.text;
+        EXPECT_EQ(read.value.i64, c.i64) << c.text;
+        EXPECT_EQ(read.value.f, c.f) << c.text;
+        EXPECT_EQ(read.value.d, c.d) << c.text;
+    }
+}
+
+struct TypeErrorCase {
+    const char* text;
+    const char* error;
+};
+
+template <class Record>
+void ExpectTypeErrors(const std::vector<TypeErrorCase>& cases) {
+    for (const auto& c : cases) {
+        const auto read = engine::FromJson<Record>(c.text);
+        EXPECT_FALSE(read) << c.text;
+        EXPECT_EQ(read.error, c.error) << c.text;
+        // A failed read hands back the defaults, not a half-read record.
+        EXPECT_EQ(engine::ToJson(read.value), engine::ToJson(Record{})) << c.text;
+    }
+}
+
+TEST(JsonReader, RefusesValuesOfTheWrongTypeNamingThePath) {
+    ExpectTypeErrors<Scalars>({
+        {R"({"i32":"5"})", "json_test.Scalars.i32: expected a 32-bit integer, found a string"},
+        {R"({"i32":1.5})", "json_test.Scalars.i32: expected a 32-bit integer, found a fraction"},
+        {R"({"i32":2147483648})",
+         "json_test.Scalars.i32: expected a 32-bit integer, found a number out of range"},
+        {R"({"i32":-2147483649})",
+         "json_test.Scalars.i32: expected a 32-bit integer, found a number out of range"},
+        {R"({"i32":3e9})",
+         "json_test.Scalars.i32: expected a 32-bit integer, found a number out of range"},
+        {R"({"i32":true})", "json_test.Scalars.i32: expected a 32-bit integer, found a boolean"},
+        {R"({"i32":[1]})", "json_test.Scalars.i32: expected a 32-bit integer, found an array"},
+        {R"({"i64":9223372036854775808})",
+         "json_test.Scalars.i64: expected a 64-bit integer, found a number out of range"},
+        {R"({"i64":9.2233720368547758e18})",
+         "json_test.Scalars.i64: expected a 64-bit integer, found a number out of range"},
+        {R"({"i64":-1e19})",
+         "json_test.Scalars.i64: expected a 64-bit integer, found a number out of range"},
+        {R"({"i64":0.5})", "json_test.Scalars.i64: expected a 64-bit integer, found a fraction"},
+        {R"({"i64":{}})", "json_test.Scalars.i64: expected a 64-bit integer, found an object"},
+        {R"({"f":"0.3"})", "json_test.Scalars.f: expected a 32-bit float, found a string"},
+        {R"({"f":3.5e38})",
+         "json_test.Scalars.f: expected a 32-bit float, found a number out of range"},
+        {R"({"f":-1e300})",
+         "json_test.Scalars.f: expected a 32-bit float, found a number out of range"},
+        {R"({"d":false})", "json_test.Scalars.d: expected a number, found a boolean"},
+        {R"({"b":1})", "json_test.Scalars.b: expected a boolean, found a number"},
+        {R"({"b":"true"})", "json_test.Scalars.b: expected a boolean, found a string"},
+        {R"({"s":5})", "json_test.Scalars.s: expected a string, found a number"},
+        {R"({"s":["a"]})", "json_test.Scalars.s: expected a string, found an array"},
+        {R"({"s":{"a":1}})", "json_test.Scalars.s: expected a string, found an object"},
+        // Fields read before the bad one do not survive.
+        {R"({"i32":4,"i64":5,"f":1,"d":2,"b":true,"s":0})",
+         "json_test.Scalars.s: expected a string, found a number"},
+    });
+    ExpectTypeErrors<Nested>({
+        {R"({"item":[]})", "json_test.Nested.item: expected an object, found an array"},
+        {R"({"item":"x"})", "json_test.Nested.item: expected an object, found a string"},
+        {R"({"item":{"count":"x"}})",
+         "json_test.Nested.item.count: expected a 32-bit integer, found a string"},
+        {R"({"list":{}})", "json_test.Nested.list: expected an array, found an object"},
+        {R"({"list":"[]"})", "json_test.Nested.list: expected an array, found a string"},
+        {R"({"list":[{},{},{},{"name":7}]})",
+         "json_test.Nested.list[3].name: expected a string, found a number"},
+        {R"({"list":[[]]})", "json_test.Nested.list[0]: expected an object, found an array"},
+        {R"({"ids":[1,"2"]})",
+         "json_test.Nested.ids[1]: expected a 32-bit integer, found a string"},
+        {R"({"ids":[1,2.5]})",
+         "json_test.Nested.ids[1]: expected a 32-bit integer, found a fraction"},
+        {R"({"flags":[true,0]})", "json_test.Nested.flags[1]: expected a boolean, found a number"},
+        {R"({"grid":[[1],[2,[3]]]})",
+         "json_test.Nested.grid[1][1]: expected a 32-bit integer, found an array"},
+        {R"({"grid":[1]})", "json_test.Nested.grid[0]: expected an array, found a number"},
+        {R"({"level":"7"})", "json_test.Nested.level: expected a 32-bit integer, found a string"},
+    });
+}
+
+TEST(JsonReader, RefusesTextThatIsNotAJsonObject) {
+    const char* const texts[] = {
+        "",
+        " ",
+        "{",
+        R"({"i32":1)",
+        R"({"i32":1,})",
+        R"({"i32":})",
+        R"({"i32":1}})",
+        R"({"i32":1} x)",
+        R"({"i32":1}{})",
+        R"({'i32':1})",
+        R"({i32:1})",
+        R"({"i32":01})",
+        R"({"i32":+1})",
+        R"({"f":NaN})",
+        R"({"f":Infinity})",
+        R"({"f":.5})",
+        R"({"s":"tab	inside"})",
+        R"({"s":"\x"})",
+        R"({"s":"\ud800"})",
+        "{\"s\":\"\xff\"}",
+        "{\"s\":\"a\0b\"}",
+        R"({"d":1e400})",
+        "nul",
+        "null",
+        "true",
+        "5",
+        R"("text")",
+        "[]",
+        R"([{"i32":1}])",
+    };
+    for (const char* text : texts) {
+        const auto read = engine::FromJson<Scalars>(text);
+        EXPECT_FALSE(read) << text;
+        EXPECT_TRUE(read.error.starts_with("json_test.Scalars: ")) << text << ": " << read.error;
+    }
+    EXPECT_EQ(engine::FromJson<Scalars>("[]").error,
+              "json_test.Scalars: expected an object, found an array");
+    EXPECT_EQ(engine::FromJson<Scalars>(R"({"i32":1)").error,
+              "json_test.Scalars: not valid JSON (at byte 9)");
+}
+
+TEST(JsonReader, ErrorsNeverQuoteTheText) {
+    const char* const texts[] = {
+        R"({"s":"hunter2","b":"hunter2"})", R"({"s":"hunter2")", R"({"s":"hunter2",hunter2})",
+        R"({"hunter2":1,"i32":"hunter2"})", R"(hunter2)",
+    };
+    for (const char* text : texts) {
+        const auto read = engine::FromJson<Scalars>(text);
+        EXPECT_FALSE(read) << text;
+        EXPECT_EQ(read.error.find("hunter"), std::string::npos) << read.error;
+    }
+}
+
+TEST(JsonReader, RefusesDeepNestingWithoutCrashing) {
+    constexpr std::size_t kDeep = 100000;
+    const std::string tooDeep = "json_test.Nested: nested deeper than 256 levels";
+    const std::string texts[] = {
+        Repeat("[", kDeep),
+        Repeat("[", kDeep) + Repeat("]", kDeep),
+        Repeat("{\"a\":", kDeep),
+        "{\"list\":" + Repeat("[", kDeep) + Repeat("]", kDeep) + "}",
+        // A deep value followed by a sibling key is the case that would copy it recursively.
+        "{\"unknown\":" + Repeat("{\"a\":", kDeep) + "1" + Repeat("}", kDeep) + ",\"level\":2}",
+        "{\"unknown\":" + Repeat("[", 256) + Repeat("]", 256) + "}",
+    };
+    for (const auto& text : texts) {
+        EXPECT_EQ(engine::FromJson<Nested>(text).error, tooDeep) << text.substr(0, 20);
+    }
+}
+
+TEST(JsonReader, CountsDepthOnlyOutsideStrings) {
+    // 255 levels under the top-level object, brackets and escaped quotes inside strings.
+    const std::string brackets = Repeat("[{", 300) + "\\\"[";
+    const auto deepest = engine::FromJson<Nested>("{\"unknown\":" + Repeat("{\"a\":", 254) + "[\"" +
+                                                  brackets + "\"]" + Repeat("}", 254) +
+                                                  ",\"title\":\"" + brackets + "\",\"level\":2}");
+    ASSERT_TRUE(deepest) << deepest.error;
+    EXPECT_EQ(deepest.value.title, Repeat("[{", 300) + "\"[");
+    EXPECT_EQ(deepest.value.level, 2);
+}
+
+TEST(JsonReader, ReadsFromAnAlreadyParsedValue) {
+    const auto json = nlohmann::ordered_json::parse(R"({"name":"x","count":3,"more":[]})");
+    const auto read = engine::FromJsonValue<Item>(json);
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(read.value.name, "x");
+    EXPECT_EQ(read.value.count, 3);
+
+    EXPECT_EQ(engine::FromJsonValue<Item>(json["more"]).error,
+              "json_test.Item: expected an object, found an array");
+    EXPECT_EQ(engine::FromJsonValue<Item>(nlohmann::ordered_json()).error,
+              "json_test.Item: expected an object, found null");
+}
+
+TEST(JsonReader, ReadsARecordWithoutFieldsFromAnyObject) {
+    EXPECT_TRUE(engine::FromJson<Empty>("{}"));
+    EXPECT_TRUE(engine::FromJson<Empty>(R"({"a":1,"b":[{}]})"));
+    EXPECT_FALSE(engine::FromJson<Empty>("[]"));
+}
+
+}  // namespace
+}  // namespace json_test
