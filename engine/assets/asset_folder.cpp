@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "engine/log/log.h"
 
@@ -28,19 +29,38 @@ std::optional<std::filesystem::path> AssetFolder::Resolve(std::string_view relat
     return _root / relative;
 }
 
+bool AssetFolder::Open(std::string_view relativePath, std::ifstream& in, std::string& error) const {
+    const auto file = Resolve(relativePath);
+    if (!file) {
+        error = "not a path inside the assets folder";
+        return false;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(*file, ignored)) {
+        error = "file not found";
+        return false;
+    }
+    in.open(*file, std::ios::binary);
+    if (!in.is_open()) {
+        error = "file unreadable";
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
-std::shared_ptr<const std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& file,
+std::shared_ptr<const std::vector<std::uint8_t>> ReadBytes(const AssetFolder& assets,
+                                                           const std::string& path,
                                                            std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "not found";
+    std::ifstream in;
+    if (!assets.Open(path, in, error)) {
         return nullptr;
     }
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
                                                              std::istreambuf_iterator<char>());
     if (in.bad()) {
-        error = "unreadable";
+        error = "file unreadable";
         return nullptr;
     }
     return bytes;
@@ -53,13 +73,8 @@ bool TextAsset::Load(const AssetFolder& assets, std::string& error) {
     if (path.empty()) {
         return true;
     }
-    const auto file = assets.Resolve(path);
-    if (!file) {
-        error = "the path leaves the assets folder";
-        return false;
-    }
-    bytes = assets.Cached<std::vector<std::uint8_t>>("text:" + path,
-                                                     [&] { return ReadBytes(*file, error); });
+    bytes = assets.Cached<std::vector<std::uint8_t>>(
+        "text:" + path, [&] { return ReadBytes(assets, path, error); });
     return bytes != nullptr;
 }
 
@@ -72,7 +87,7 @@ std::optional<TextAsset> AssetFolder::LoadText(std::string_view relativePath) co
     TextAsset text{path, {}};
     std::string error;
     if (!text.Load(*this, error)) {
-        _log.Error("asset " + error + ": " + path);
+        _log.Error("asset " + path + ": " + error);
         return std::nullopt;
     }
     return text;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,9 @@ class AssetFolder {
     const std::filesystem::path& Root() const { return _root; }
     /// The file for a relative asset path, or empty when the path is absolute or climbs out.
     std::optional<std::filesystem::path> Resolve(std::string_view relativePath) const;
+    /// Opens an asset file for reading; false with a short reason ("not a path inside the
+    /// assets folder", "file not found", "file unreadable") when it can't.
+    bool Open(std::string_view relativePath, std::ifstream& in, std::string& error) const;
     /// The file's bytes; a missing or unreadable file is logged once and yields nothing.
     std::optional<TextAsset> LoadText(std::string_view relativePath) const;
 

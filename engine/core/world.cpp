@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/animation/animation_components.h"
 #include "engine/assets/asset_folder.h"
+#include "engine/audio/audio_components.h"
+#include "engine/audio/null_audio_backend.h"
 #include "engine/core/check.h"
 #include "engine/http/http_client.h"
 #include "engine/platform/data_folder.h"
@@ -39,6 +42,8 @@ World::World(WorldSettings settings, std::unique_ptr<Clock> clock)
         _log.AddSink<StderrLogSink>();
     }
     RegisterUiComponents(_types);
+    RegisterAnimationComponents(_types);
+    RegisterAudioComponents(_types);
 }
 
 World::~World() {
@@ -64,6 +69,17 @@ KeyValueStore& World::Store() {
         _store = std::make_unique<KeyValueStore>(DataFolder() / "prefs.db", _log);
     }
     return *_store;
+}
+
+AudioBackend& World::Audio() {
+    if (!_audio) {
+        _audio = std::make_unique<NullAudioBackend>(_time);
+    }
+    return *_audio;
+}
+
+void World::SetAudio(std::unique_ptr<AudioBackend> backend) {
+    _audio = std::move(backend);
 }
 
 HttpClient& World::Http() {

@@ -30,6 +30,7 @@
 namespace engine {
 
 class AssetFolder;
+class AudioBackend;
 class HttpClient;
 class KeyValueStore;
 
@@ -76,6 +77,10 @@ class World {
     KeyValueStore& Store();
     /// The HTTP client of this World, advanced at the start of every frame.
     HttpClient& Http();
+    /// Where sounds play; silent (counting clip lengths on the game clock) until a device
+    /// backend is set.
+    AudioBackend& Audio();
+    void SetAudio(std::unique_ptr<AudioBackend> backend);
     /// The folder of the key-value store and the device id.
     std::filesystem::path DataFolder() const;
 
@@ -162,6 +167,7 @@ class World {
     std::unique_ptr<AssetFolder> _assets;
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<HttpClient> _http;
+    std::unique_ptr<AudioBackend> _audio;
 
     std::unique_ptr<Scene> _activeScene;
     std::unique_ptr<Scene> _keptAlive;

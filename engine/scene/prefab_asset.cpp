@@ -11,14 +11,8 @@ std::shared_ptr<const nlohmann::json> LoadJsonAsset(const AssetFolder& assets,
                                                     const std::string& path, std::string& error) {
     return assets.Cached<nlohmann::json>(
         "json:" + path, [&]() -> std::shared_ptr<const nlohmann::json> {
-            const auto file = assets.Resolve(path);
-            if (!file) {
-                error = "the path leaves the assets folder";
-                return nullptr;
-            }
-            std::ifstream in(*file, std::ios::binary);
-            if (!in) {
-                error = "no such file";
+            std::ifstream in;
+            if (!assets.Open(path, in, error)) {
                 return nullptr;
             }
             const std::string text{std::istreambuf_iterator<char>(in),

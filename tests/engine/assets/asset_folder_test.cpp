@@ -27,6 +27,6 @@ TEST(AssetFolder, LoadsBytesAndLogsAMissingFileOnce) {
 
     EXPECT_FALSE(assets.LoadText("missing.txt"));
     EXPECT_FALSE(assets.LoadText("../zhhans.txt"));
-    EXPECT_EQ(capture.Count(engine::LogLevel::Error, "asset not found: missing.txt"), 1);
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error, "asset missing.txt: file not found"), 1);
     EXPECT_EQ(capture.Count(engine::LogLevel::Error, "asset path refused: ../zhhans.txt"), 1);
 }

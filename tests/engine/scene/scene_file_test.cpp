@@ -105,11 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"bad_out_of_range.json", "field \"Count\" must be a whole number"},
                       BadFile{"bad_path.json", "path \"a/c\" does not resolve"},
                       BadFile{"bad_component_missing.json", "has no component of the field's type"},
-                      BadFile{"bad_template.json", "template \"prefabs/none.json\": no such file"},
+                      BadFile{"bad_template.json",
+                              "template \"prefabs/none.json\": file not found"},
                       BadFile{"bad_json.json", "not valid JSON"},
                       BadFile{"bad_key.json", "unknown key \"colour\""},
-                      BadFile{"bad_asset_path.json", "leaves the assets folder"},
-                      BadFile{"missing.json", "no such file"}));
+                      BadFile{"bad_asset_path.json", "not a path inside the assets folder"},
+                      BadFile{"missing.json", "file not found"}));
 
 TEST_F(SceneFileTest, CopiesOfATemplateAreAwakeAndSeparate) {
     auto& parent = world->CreateObject("parent");
