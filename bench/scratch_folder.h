@@ -1,0 +1,39 @@
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// object ends. The benchmarks keep their generated assets and their data folders here, so a run
+// leaves nothing behind and never touches the user's own data.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace bench {
+
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "idletower-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            _path = pattern;
+        }
+    }
+    ~ScratchFolder() {
+        if (!_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(_path, ignored);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    /// Empty when no folder could be made.
+    const std::filesystem::path& Path() const { return _path; }
+
+  private:
+    std::filesystem::path _path;
+};
+
+}  // namespace bench
