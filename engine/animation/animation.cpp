@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/animation/method_calls.h"
 #include "engine/core/game_object.h"
+#include "engine/core/method_calls.h"
 #include "engine/core/reflect.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
@@ -110,7 +110,7 @@ void Animation::CallEvent(const AnimationClipData& clip, const AnimationEvent& e
         return;
     }
     for (const auto& call : calls) {
-        call();
+        call({});
     }
 }
 

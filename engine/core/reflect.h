@@ -8,6 +8,7 @@
 //         fields.Field("Icon", Icon);              // an asset reference, by asset path
 //         fields.Field("Rows", Rows);              // std::vector of any of these
 //         fields.Method("Emit", [this] { Emit(); });  // callable from animation events
+//         fields.Method("OnCode", [this](const std::string& code) { ... });  // host callbacks
 //     }
 //
 // A visitor sees each field through one of the virtual Visit functions below; the templates
@@ -92,8 +93,13 @@ class FieldVisitor {
     virtual void Visit(std::string_view name, const AssetSlot& slot) = 0;
     virtual void Visit(std::string_view name, const ListSlot& slot) = 0;
     virtual void Visit(std::string_view name, const RecordSlot& slot) = 0;
-    /// A method that animation events may call by name; most visitors ignore it.
+    /// A method that animation events and host callbacks may call by name; most visitors
+    /// ignore it. The second form takes the text a host callback carries.
     virtual void Method(std::string_view name, std::function<void()> call) {
+        (void)name;
+        (void)call;
+    }
+    virtual void Method(std::string_view name, std::function<void(const std::string&)> call) {
         (void)name;
         (void)call;
     }

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_components.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/check.h"
+#include "engine/core/method_calls.h"
 #include "engine/http/http_client.h"
 #include "engine/platform/data_folder.h"
 #include "engine/store/key_value_store.h"
@@ -36,6 +37,7 @@ World::World(WorldSettings settings, std::unique_ptr<Clock> clock)
       _time(*_clock),
       _application(_settings.developmentRun || DevelopmentBuild()),
       _sequences(_time, _log),
+      _host(std::make_unique<NullHostBridge>()),
       _activeScene(std::make_unique<Scene>("")),
       _keptAlive(std::make_unique<Scene>("kept alive")) {
     if (_settings.logToStderr) {
@@ -76,6 +78,58 @@ AudioBackend& World::Audio() {
         _audio = std::make_unique<NullAudioBackend>(_time);
     }
     return *_audio;
+}
+
+void World::SetHost(std::unique_ptr<HostBridge> host) {
+    _host = host ? std::move(host) : std::make_unique<NullHostBridge>();
+}
+
+namespace {
+
+GameObject* FindActiveByName(const Scene& scene, std::string_view name) {
+    std::vector<GameObject*> pending;
+    for (std::size_t i = scene.RootCount(); i > 0; --i) {
+        pending.push_back(&scene.Root(i - 1));
+    }
+    while (!pending.empty()) {
+        GameObject* object = pending.back();
+        pending.pop_back();
+        if (!object->ActiveInHierarchy()) {
+            continue;
+        }
+        if (object->Name() == name) {
+            return object;
+        }
+        for (std::size_t i = object->ChildCount(); i > 0; --i) {
+            pending.push_back(&object->Child(i - 1));
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void World::DeliverHostMessages() {
+    _host->Advance(_time.GameTime());
+    // Messages posted while these are delivered wait for the next frame.
+    std::vector<HostMessage> messages;
+    messages.swap(_hostMessages);
+    for (const HostMessage& message : messages) {
+        GameObject* target = FindActiveByName(*_activeScene, message.objectName);
+        if (!target) {
+            target = FindActiveByName(*_keptAlive, message.objectName);
+        }
+        const auto calls =
+            target ? FindMethods(*target, message.method) : std::vector<MethodCall>();
+        if (calls.empty()) {
+            _log.Warning("host callback " + message.method + " for " + message.objectName +
+                         " has no receiver");
+            continue;
+        }
+        for (const MethodCall& call : calls) {
+            call(message.text.value_or(std::string()));
+        }
+    }
 }
 
 void World::SetAudio(std::unique_ptr<AudioBackend> backend) {
@@ -228,6 +282,7 @@ void World::Step() {
     if (_http) {
         _http->Advance();
     }
+    DeliverHostMessages();
     RunHooks(FrameStage::Input);
     StartNewComponents();
 

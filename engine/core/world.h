@@ -25,6 +25,7 @@
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/host_bridge.h"
 #include "engine/scene/component_types.h"
 
 namespace engine {
@@ -81,6 +82,13 @@ class World {
     /// backend is set.
     AudioBackend& Audio();
     void SetAudio(std::unique_ptr<AudioBackend> backend);
+    /// The host that runs the game; a silent one until another is set.
+    HostBridge& Host() { return *_host; }
+    void SetHost(std::unique_ptr<HostBridge> host);
+    /// Queues a callback from the host; it is delivered at the start of the next frame, to the
+    /// components of the first active object of that name (at any depth, in the active scene
+    /// first, then among the objects kept alive).
+    void PostHostMessage(HostMessage message) { _hostMessages.push_back(std::move(message)); }
     /// The folder of the key-value store and the device id.
     std::filesystem::path DataFolder() const;
 
@@ -146,6 +154,7 @@ class World {
     void AwakenTree(GameObject& object);
     void CloseBatch();
     void RunHooks(FrameStage stage);
+    void DeliverHostMessages();
     void StartNewComponents();
     void LoadPendingScene();
     void DestroyRequested();
@@ -168,6 +177,8 @@ class World {
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<HttpClient> _http;
     std::unique_ptr<AudioBackend> _audio;
+    std::unique_ptr<HostBridge> _host;
+    std::vector<HostMessage> _hostMessages;
 
     std::unique_ptr<Scene> _activeScene;
     std::unique_ptr<Scene> _keptAlive;

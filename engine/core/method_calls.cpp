@@ -1,4 +1,4 @@
-#include "engine/animation/method_calls.h"
+#include "engine/core/method_calls.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
@@ -12,7 +12,7 @@ class MethodFinder final : public FieldVisitor {
   public:
     explicit MethodFinder(std::string_view name) : _name(name) {}
 
-    std::vector<std::function<void()>> found;
+    std::vector<MethodCall> found;
 
     void Visit(std::string_view, bool&) override {}
     void Visit(std::string_view, std::int32_t&) override {}
@@ -29,6 +29,11 @@ class MethodFinder final : public FieldVisitor {
     void Visit(std::string_view, const RecordSlot&) override {}
     void Method(std::string_view name, std::function<void()> call) override {
         if (name == _name && call) {
+            found.push_back([call = std::move(call)](const std::string&) { call(); });
+        }
+    }
+    void Method(std::string_view name, std::function<void(const std::string&)> call) override {
+        if (name == _name && call) {
             found.push_back(std::move(call));
         }
     }
@@ -39,7 +44,7 @@ class MethodFinder final : public FieldVisitor {
 
 }  // namespace
 
-std::vector<std::function<void()>> FindMethods(GameObject& object, std::string_view name) {
+std::vector<MethodCall> FindMethods(GameObject& object, std::string_view name) {
     MethodFinder finder(name);
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         object.ComponentAt(i).Reflect(finder);
