@@ -7,11 +7,19 @@
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "engine/platform/device_id.h"
+#include "engine/platform/guid.h"
 #include "engine/text/format.h"
+#include "engine/text/percent_encoding.h"
 
 std::string_view Network::DefaultBootstrapKey() {
     return IDLETOWER_BOOTSTRAP_KEY;
 }
+
+namespace {
+
+constexpr char kAdCallBackSequence[] = "AdCallBack";
+
+}  // namespace
 
 void Network::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Url", Url);
@@ -35,6 +43,7 @@ void Network::Awake() {
 
 void Network::OnDestroy() {
     SingletonBehaviour::OnDestroy();
+    StopSequence(kAdCallBackSequence);
     // Calls in flight are abandoned with the service.
     _requests.clear();
     _remove.clear();
@@ -135,4 +144,21 @@ void Network::OnConnect(const std::string& json) {
 void Network::SetGameURL(std::string_view url) {
     GetLog().Info("game server url:" + std::string(url));
     _gameUrl = std::string(url);
+}
+
+void Network::CreateAdCallBack(std::string_view extra, std::function<void()> callBack) {
+    std::string url =
+        CallBackUrl + "?trans_id=" + engine::NewGuid() + "&extra=" + engine::PercentEncode(extra);
+    StartSequence(kAdCallBackSequence, SendAdCallBack(std::move(url), std::move(callBack)));
+}
+
+engine::Sequence Network::SendAdCallBack(std::string url, std::function<void()> callBack) {
+    const auto request = GetWorld().Http().Get(url, {}, Timeout);
+    // Success and failure alike end the report; neither status nor body is read. The wait is a
+    // named variable because its condition owns something (see engine/core/sequence.h).
+    const engine::WaitUntil finished{[request] { return request->IsFinished(); }};
+    co_await finished;
+    if (callBack) {
+        callBack();
+    }
 }

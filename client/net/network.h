@@ -43,6 +43,11 @@ class Network : public SingletonBehaviour<Network> {
     /// The oldest queued failure, removed from the queue; nothing when none waits.
     std::optional<NetError> ConsumeError();
 
+    /// Tells the ad-completion address that an ad finished: a GET of CallBackUrl with a fresh
+    /// transaction id and `extra` (percent-encoded, so it stays one parameter); `callBack` runs
+    /// once the answer, or the failure, is in. Abandoned if the service goes first.
+    void CreateAdCallBack(std::string_view extra, std::function<void()> callBack);
+
     bool Connected() const { return _connected; }
     void Connect();
     void SetGameURL(std::string_view url);
@@ -59,6 +64,7 @@ class Network : public SingletonBehaviour<Network> {
 
   private:
     void OnConnect(const std::string& json);
+    engine::Sequence SendAdCallBack(std::string url, std::function<void()> callBack);
     void AddErrorMessage(const std::optional<NetError>& error);
     std::shared_ptr<engine::HttpRequest> CreatePostRequest(const std::string& url,
                                                            std::string_view id, std::string text);

@@ -8,6 +8,14 @@
 //     }
 //     StartSequence("Blink", Blink());      // runs at once up to its first wait
 //
+// Compiler caveat (g++ 12): a temporary with a destructor that is made inside a co_await
+// expression, other than the awaited object itself, is destroyed twice when the sequence
+// suspends there. So a WaitUntil whose condition owns something (captures a shared_ptr, a
+// string...) is built as a named variable first and then awaited:
+//
+//     const engine::WaitUntil done{[request] { return request->IsFinished(); }};
+//     co_await done;
+//
 // A sequence ends when its body returns, when it is stopped (by name or all of its owner's), or
 // when its owner is destroyed. A stopped sequence never runs another step; one that stops itself
 // finishes the step it is in. A Sequence that is never started does nothing.

@@ -57,10 +57,26 @@ class FakeServer {
                               [this](const httplib::Request& request, httplib::Response& response) {
                                   Handle(request, response);
                               });
+        // The ad-completion notice: a GET whose parameters are written down.
+        _server.Routes().Get("/ad", [this](const httplib::Request& request, httplib::Response&) {
+            if (request.get_param_value("extra") == "hold") {
+                _server.BlockUntilReleased();
+            }
+            std::lock_guard lock(_mutex);
+            _notices.push_back(request.get_param_value("trans_id") + "|" +
+                               request.get_param_value("extra") + "|" +
+                               std::to_string(request.params.size()));
+        });
         _server.Start();
     }
 
     std::string Url() const { return _server.Url("/"); }
+    std::string NoticeUrl() const { return _server.Url("/ad"); }
+    std::vector<std::string> Notices() {
+        std::lock_guard lock(_mutex);
+        return _notices;
+    }
+    void ReleaseHeldCalls() { _server.Release(); }
 
     void On(const std::string& id, Script script) {
         std::lock_guard lock(_mutex);
@@ -115,6 +131,7 @@ class FakeServer {
     std::mutex _mutex;
     std::map<std::string, Script> _scripts;
     std::vector<Seen> _seen;
+    std::vector<std::string> _notices;
     std::shared_ptr<Cryption> _bootstrap = Cryption::Create(Network::DefaultBootstrapKey());
     std::shared_ptr<Cryption> _session = Cryption::Create(kSessionKey);
 };
@@ -373,4 +390,30 @@ TEST_F(NetworkTest, ASessionKeyAesCannotUseFailsTheHandshake) {
     world.Steps(50, 0.01);
     EXPECT_FALSE(network->Connected());
     EXPECT_THAT(Errors(), ElementsAre(IsClientFailure()));
+}
+
+TEST_F(NetworkTest, TheAdCompletionNoticeCarriesAFreshIdAndTheEncodedExtra) {
+    network->CallBackUrl = login.NoticeUrl();
+    int done = 0;
+    network->CreateAdCallBack("p1&trans_id=forged", [&] { ++done; });
+    network->CreateAdCallBack("p2", [&] { ++done; });
+    StepUntil([&] { return done == 2; });
+    const auto seen = login.Notices();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].size(), 36u + std::string("|p1&trans_id=forged|2").size());
+    EXPECT_THAT(seen[0], ::testing::EndsWith("|p1&trans_id=forged|2"))
+        << "extra stays one parameter";
+    EXPECT_NE(seen[0].substr(0, 36), seen[1].substr(0, 36)) << "a fresh id each time";
+}
+
+TEST_F(NetworkTest, AnAdCompletionNoticeDiesWithTheService) {
+    network->CallBackUrl = login.NoticeUrl();
+    bool called = false;
+    network->CreateAdCallBack("hold", [&] { called = true; });
+    world.Step();
+    world->Destroy(network->Owner());
+    world.Step();
+    login.ReleaseHeldCalls();
+    world.Steps(20, 0.01);
+    EXPECT_FALSE(called);
 }

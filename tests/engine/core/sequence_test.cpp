@@ -119,6 +119,21 @@ TEST_F(SequenceTest, WaitUntilGoesOnAtOnceOrInTheFrameItHolds) {
     EXPECT_EQ(runner.notes[runner.notes.size() - 2], "through@2");
 }
 
+TEST_F(SequenceTest, AWaitWhoseConditionOwnsStateReleasesItOnce) {
+    auto gate = std::make_shared<bool>(false);
+    auto wait = [&](std::shared_ptr<bool> open) -> engine::Sequence {
+        const engine::WaitUntil opened{[open] { return *open; }};
+        co_await opened;
+        runner.Note("opened");
+    };
+    runner.StartSequence(wait(gate));
+    world.Step();
+    *gate = true;
+    world.Step();
+    EXPECT_EQ(runner.notes[runner.notes.size() - 2], "opened@2");
+    EXPECT_EQ(gate.use_count(), 1) << "the sequence's copies are gone";
+}
+
 TEST_F(SequenceTest, NestedSequencesRunInsideTheirCaller) {
     runner.StartSequence("outer", runner.Outer());
     EXPECT_TRUE(runner.IsSequenceRunning("outer"));
