@@ -1,0 +1,170 @@
+#include "client/model/model.h"
+
+#include <chrono>
+#include <limits>
+
+#include "client/model/config.h"
+#include "client/net/network.h"
+#include "client/net/records/api_ids.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+
+Building Model::MakeBuilding(std::int32_t level) const {
+    const auto& config = Config::Instance();
+    const Config::BuildingInfo* info = config ? config->GetBuildingInfo(level) : nullptr;
+    if (!info) {
+        GetLog().Error("no building level " + std::to_string(level) +
+                       " in the configuration; it produces nothing");
+        return Building::Missing(level);
+    }
+    if (!(info->interval > 0)) {
+        GetLog().Error("building level " + std::to_string(level) +
+                       " has no positive interval; it produces nothing");
+    }
+    return Building(*info);
+}
+
+void Model::Init(std::int32_t level, float money, float passTime, float reloadTime) {
+    _player.emplace(money, level);
+    _reloadTime = reloadTime;
+    _building = MakeBuilding(level);
+    _building->Update(passTime);
+    // Cycles and a break of the previous login belong to a building that is gone.
+    _count = 0;
+    _break = false;
+    _lastTime = GetTime().DeviceNow();
+}
+
+void Model::Update() {
+    if (!_building) {
+        return;
+    }
+    const engine::DeviceTime now = GetTime().DeviceNow();
+    const auto dt = static_cast<float>(std::chrono::duration<double>(now - _lastTime).count());
+    const std::int32_t cycles = _building->Update(dt);
+    // The count saturates rather than wrap when the main page does not take it.
+    _count = cycles > std::numeric_limits<std::int32_t>::max() - _count
+                 ? std::numeric_limits<std::int32_t>::max()
+                 : _count + cycles;
+    _player->Update(dt);
+    _reloadTime = _reloadTime - dt;
+    _lastTime = now;
+}
+
+float Model::Collect() {
+    if (!_building) {
+        return 0;
+    }
+    const float gold = _building->_gold;
+    if (gold == 0) {
+        return 0;
+    }
+    const auto& network = Network::Instance();
+    if (!network) {
+        GetLog().Error("collect: no Network to send the request with");
+        return 0;
+    }
+    network->Send(wire::api::kCollect, engine::ToJson(CollectReq{gold}),
+                  [self = engine::Ref<Model>(this)](const std::string& json) {
+                      if (self) {
+                          self->OnCollect(json);
+                      }
+                  });
+    return gold;
+}
+
+void Model::OnCollect(const std::string& json) {
+    const auto answer = engine::FromJson<CollectResp>(json);
+    if (!answer) {
+        GetLog().Error("collect answer ignored: " + answer.error);
+        return;
+    }
+    if (!_player) {
+        return;
+    }
+    _player->SetMoney(_player->Money() + answer.value.income);
+    _building->_gold = 0;
+}
+
+bool Model::LevelUpCheck() const {
+    const auto& config = Config::Instance();
+    if (!_player || !config || !_building->HasConfig()) {
+        return false;
+    }
+    return _player->Level() < config->BuildingCount() && _building->_levelup <= _player->Money() &&
+           config->GetBuildingInfo(_player->Level() + 1) != nullptr;
+}
+
+void Model::LevelUp() {
+    if (!_player || !_building->HasConfig() || !(_building->_levelup <= _player->Money())) {
+        return;
+    }
+    const auto& network = Network::Instance();
+    if (!network) {
+        GetLog().Error("levelup: no Network to send the request with");
+        return;
+    }
+    network->Send(wire::api::kLevelUp, "",
+                  [self = engine::Ref<Model>(this)](const std::string& json) {
+                      if (self) {
+                          self->OnLevelUp(json);
+                      }
+                  });
+}
+
+void Model::OnLevelUp(const std::string& json) {
+    const auto answer = engine::FromJson<LevelUpResp>(json);
+    if (!answer) {
+        GetLog().Error("levelup answer ignored: " + answer.error);
+        return;
+    }
+    if (!_player) {
+        return;
+    }
+    const LevelUpResp& resp = answer.value;
+    // A failed attempt is shown one level up, so that the new building can break.
+    _player->LevelUp(resp.success ? resp.level : resp.level + 1, resp.money);
+    _break = !resp.success;
+    _building = MakeBuilding(_player->Level());
+    _player->SetLvUpRedPocketStatus(resp.statusInfo);
+    if (onLevelUpReport) {
+        onLevelUpReport(resp.level);
+    }
+}
+
+bool Model::NeedBreak() {
+    const bool broke = _break;
+    _break = false;
+    return broke;
+}
+
+void Model::LevelDown() {
+    if (!_player) {
+        return;
+    }
+    if (_player->Level() <= 1) {
+        GetLog().Error("level down from level " + std::to_string(_player->Level()) + " ignored");
+        return;
+    }
+    const std::int32_t level = _player->Level() - 1;
+    _player->LevelUp(level, _player->Money());
+    _building = MakeBuilding(level);
+}
+
+std::int32_t Model::Consume() {
+    const std::int32_t count = _count;
+    _count = 0;
+    return count;
+}
+
+void Model::AddMoney(float money) {
+    if (_player) {
+        _player->AddMoney(money);
+    }
+}
+
+void Model::SetMoney(float money) {
+    if (_player) {
+        _player->SetMoney(money);
+    }
+}

@@ -1,0 +1,74 @@
+// The economy of the run: the player record and the building of the player's level. Each frame
+// the building produces and the player's waits count down by the real time elapsed on the
+// device's local clock since the previous frame, not by game time: a paused game is credited
+// in one step, and a clock set back produces nothing and lengthens the waits. Collect and
+// LevelUp ask the server; only their answers change the gold and the level. Nothing is raised:
+// the main page polls Consume (completed cycles), NeedBreak (a failed level-up), the player's
+// level and ReloadTime.
+//
+// A level the configuration lacks, or one whose interval is not positive, is logged once when
+// its building is made and produces nothing; a level-up towards a level without an entry is
+// not offered. Before the first Init there is neither player nor building, and every operation
+// does nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/app/singleton_behaviour.h"
+#include "client/model/building.h"
+#include "client/model/player.h"
+#include "client/net/records/building_records.h"
+#include "engine/core/clock.h"
+
+class Model : public SingletonBehaviour<Model> {
+  public:
+    using CollectReq = wire::Model::CollectReq;
+    using CollectResp = wire::Model::CollectResp;
+    using LevelUpResp = wire::Model::LevelUpResp;
+
+    /// Tells the host of a level-up answer (the level of the answer, also after a failure).
+    /// The platform bridge fills it; empty, the report is skipped.
+    std::function<void(std::int32_t level)> onLevelUpReport;
+
+    /// Starts a login's economy: seconds of passTime are produced at once, without coins.
+    void Init(std::int32_t level, float money, float passTime, float reloadTime);
+
+    /// Null before the first Init.
+    Player* GetPlayer() { return _player ? &*_player : nullptr; }
+    const Player* GetPlayer() const { return _player ? &*_player : nullptr; }
+    const Building* GetBuilding() const { return _building ? &*_building : nullptr; }
+    float ReloadTime() const { return _reloadTime; }
+
+    /// Sends "collect" with the gold in the store; the amount asked for, 0 when nothing was sent.
+    float Collect();
+    void OnCollect(const std::string& json);
+    /// Below the last level, with a price the gold reaches and a next level in the table.
+    bool LevelUpCheck() const;
+    /// Sends "levelup" when the gold reaches the price; the server decides the outcome.
+    void LevelUp();
+    void OnLevelUp(const std::string& json);
+    /// Takes the break flag of a failed level-up.
+    bool NeedBreak();
+    /// After a break: back to the level the server reported.
+    void LevelDown();
+    /// Takes the count of cycles completed since the last call.
+    std::int32_t Consume();
+    void AddMoney(float money);
+    void SetMoney(float money);
+
+  protected:
+    void Update() override;
+
+  private:
+    Building MakeBuilding(std::int32_t level) const;
+
+    std::optional<Player> _player;
+    std::optional<Building> _building;
+    engine::DeviceTime _lastTime{};
+    std::int32_t _count = 0;
+    bool _break = false;
+    float _reloadTime = 0;
+};

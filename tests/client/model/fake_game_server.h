@@ -1,0 +1,103 @@
+// A game server for the model's tests that speaks the real wire format on 127.0.0.1: it answers
+// the handshake under the bootstrap key, then deciphers every call under the session key and
+// answers it with a success envelope around a fixed answer record. It records what it saw.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/net/cryption.h"
+#include "client/net/network.h"
+#include "client/net/records/envelope.h"
+#include "client/net/records/session_records.h"
+#include "engine/json/json_writer.h"
+#include "support/http_test_server.h"
+#include "support/world_fixture.h"
+
+namespace test {
+
+class FakeGameServer {
+  public:
+    struct Seen {
+        std::string id;
+        std::string body;   // as sent
+        std::string plain;  // deciphered
+    };
+
+    FakeGameServer() {
+        _server.Routes().Post("/",
+                              [this](const httplib::Request& request, httplib::Response& response) {
+                                  Handle(request, response);
+                              });
+        _server.Start();
+        Succeed("connect", engine::ToJson(wire::Network::ConnectResp{"token-model", kSessionKey}));
+    }
+
+    std::string Url() const { return _server.Url("/"); }
+
+    /// Answers every call of this id with success and this answer record text.
+    void Succeed(const std::string& id, const std::string& msg) {
+        std::lock_guard lock(_mutex);
+        _answers[id] = msg;
+    }
+
+    /// The calls seen so far, the handshake left out.
+    std::vector<Seen> Calls() {
+        std::lock_guard lock(_mutex);
+        return _seen;
+    }
+
+    /// Completes the handshake of a Network made with Url() as its login server.
+    static void Connect(WorldFixture& world, Network& network) {
+        network.Connect();
+        StepUntil(world, [&] { return network.Connected(); });
+    }
+
+    /// Steps short frames until the condition holds (or a generous real-time limit passes).
+    static void StepUntil(WorldFixture& world, const std::function<bool()>& condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < limit) {
+            world.Step(0.001);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(condition()) << "gave up waiting";
+    }
+
+  private:
+    static constexpr char kSessionKey[] = "fedcba9876543210";
+
+    void Handle(const httplib::Request& request, httplib::Response& response) {
+        const std::string id = request.get_header_value("url");
+        std::lock_guard lock(_mutex);
+        auto& cipher = id == "connect" ? _bootstrap : _session;
+        const std::string plain =
+            request.body.empty() ? "" : cipher->ConductDecrypt(request.body).value_or("<bad>");
+        if (id != "connect") {
+            _seen.push_back({id, request.body, plain});
+        }
+        const auto found = _answers.find(id);
+        const std::string envelope =
+            found == _answers.end()
+                ? engine::ToJson(wire::Request::Response{
+                      "fail", R"({"errorCode":9,"errorMsg":"unknown","action":0})"})
+                : engine::ToJson(wire::Request::Response{wire::kSuccessStatus, found->second});
+        response.set_content(cipher->ConductEncryption(envelope), "text/plain");
+    }
+
+    HttpTestServer _server;
+    std::mutex _mutex;
+    std::map<std::string, std::string> _answers;
+    std::vector<Seen> _seen;
+    std::shared_ptr<Cryption> _bootstrap = Cryption::Create(Network::DefaultBootstrapKey());
+    std::shared_ptr<Cryption> _session = Cryption::Create(kSessionKey);
+};
+
+}  // namespace test
