@@ -1,8 +1,8 @@
 // A World for tests and the headless autoplay: a manual clock moved by chosen frame times, the
 // log captured, real scene files loaded, buttons clicked by path through the same hit test as a
-// finger (so a hidden or covered button cannot be clicked), and labels, active flags and
-// slider values read by path. Paths start with a root object's name, in the active scene or
-// among the objects kept alive: "canvas/main/collect".
+// finger (so a hidden or covered button cannot be clicked), labels, active flags and slider
+// values read by path, and host callbacks injected. Paths start with a root object's name, in
+// the active scene or among the objects kept alive: "canvas/main/collect".
 #pragma once
 
 #include <chrono>
@@ -56,6 +56,11 @@ class TestWorld {
     bool Click(std::string_view path);
     /// Types into the focused input field.
     void Type(std::string_view text);
+    /// A callback from the host, delivered at the start of the next frame.
+    void HostCallback(std::string objectName, std::string method,
+                      std::optional<std::string> text = std::nullopt) {
+        _world->PostHostMessage({std::move(objectName), std::move(method), std::move(text)});
+    }
 
     std::optional<std::string> Label(std::string_view path) const;
     bool IsActive(std::string_view path) const;

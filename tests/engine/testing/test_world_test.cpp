@@ -61,6 +61,12 @@ TEST_F(TestWorldTest, FramesFollowTheChosenTimes) {
     EXPECT_DOUBLE_EQ(world->GetTime().GameTime() - before, 1.0) << "the game clock stays";
 }
 
+TEST_F(TestWorldTest, InjectsHostCallbacks) {
+    world.HostCallback("canvas", "NoSuchCallback");
+    world.Step();
+    EXPECT_EQ(world.Log().CountContaining(engine::LogLevel::Warning, "NoSuchCallback"), 1);
+}
+
 TEST(TestWorld, ABrokenSceneFileIsReported) {
     engine::TestWorld world{FixtureAssets()};
     EXPECT_FALSE(world.LoadScene("bad", "scenes/bad_path.json"));
