@@ -1,0 +1,360 @@
+#include "server/game_server.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+
+#include "client/net/records/api_ids.h"
+#include "client/net/records/envelope.h"
+#include "client/net/records/login_records.h"
+#include "client/net/records/session_records.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+#include "server/random_text.h"
+#include "server/rules.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::size_t kTokenLength = 32;
+constexpr std::size_t kSessionKeyLength = 16;
+constexpr std::size_t kMaxCodeLength = 256;
+
+std::uint64_t UnpredictableSeed() {
+    std::uint64_t seed = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) {
+        seed = std::random_device{}();
+    }
+    return seed;
+}
+
+std::string Success(std::string msg) {
+    return engine::ToJson(wire::Request::Response{wire::kSuccessStatus, std::move(msg)});
+}
+
+/// The computer players that fill the ranking of a young server, the same for every run of
+/// one seed.
+std::vector<RankRow> MakeBots(std::uint64_t seed, std::int32_t maxLevel) {
+    static constexpr const char* kFamily[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄",
+                                              "周", "吴", "徐", "孙", "马", "朱", "胡", "林"};
+    static constexpr const char* kGiven[] = {"小明", "大伟", "秀英", "建国", "丽娟", "志强",
+                                             "晓燕", "海涛", "春梅", "俊杰", "欣怡", "子豪"};
+    std::mt19937_64 random(seed ^ 0x9e3779b97f4a7c15ULL);
+    std::vector<RankRow> bots;
+    for (int i = 0; i < kRankSize; ++i) {
+        RankRow bot;
+        bot.playerId = "bot" + std::to_string(i + 1);
+        bot.nickName = std::string(kFamily[random() % std::size(kFamily)]) +
+                       kGiven[random() % std::size(kGiven)];
+        bot.level = 1 + static_cast<std::int32_t>(random() % static_cast<std::uint64_t>(maxLevel));
+        bots.push_back(std::move(bot));
+    }
+    return bots;
+}
+
+}  // namespace
+
+GameServer::GameServer(ServerOptions options)
+    : _options(std::move(options)),
+      _clock(_options.clock ? _options.clock : std::make_shared<SystemServerClock>()),
+      _bootstrap(Cryption::Create(_options.bootstrapKey)),
+      _random(_options.seed ? *_options.seed : UnpredictableSeed()),
+      _publicUrl("http://127.0.0.1") {
+    if (!_bootstrap) {
+        throw std::invalid_argument("the bootstrap key must be 16, 24 or 32 bytes long");
+    }
+    if (_options.logToStderr) {
+        _log.AddSink<engine::StderrLogSink>();
+    }
+    _store = std::make_unique<PlayerStore>(_options.database);
+    _bots = MakeBots(_options.seed ? *_options.seed : 0, _options.balance.MaxLevel());
+    namespace api = wire::api;
+    _handlers = {
+        {std::string(api::kConfig), &GameServer::Config},
+        {std::string(api::kCollect), &GameServer::Collect},
+        {std::string(api::kLevelUp), &GameServer::LevelUp},
+        {std::string(api::kGetGold), &GameServer::GetGold},
+        {std::string(api::kGetLvUpRedPocket), &GameServer::GetLvUpRedPocket},
+        {std::string(api::kShake), &GameServer::Shake},
+        {std::string(api::kGetOnlineReward), &GameServer::GetOnlineReward},
+        {std::string(api::kRedPocketRain), &GameServer::RedPocketRain},
+        {std::string(api::kGetFlyMoneyBoxReward), &GameServer::GetFlyMoneyBoxReward},
+        {std::string(api::kGetFlyRedPocketReward), &GameServer::GetFlyRedPocketReward},
+        {std::string(api::kLevelUpReward), &GameServer::LevelUpReward},
+        {std::string(api::kNoMoneyLvUpADReward), &GameServer::NoMoneyLvUpADReward},
+        {std::string(api::kShakeReward), &GameServer::ShakeReward},
+        {std::string(api::kGetBonusDetails), &GameServer::GetBonusDetails},
+        {std::string(api::kRecord), &GameServer::Record},
+        {std::string(api::kWithdraw), &GameServer::Withdraw},
+        {std::string(api::kRefresh), &GameServer::Refresh},
+        {std::string(api::kSignIn), &GameServer::SignIn},
+        {std::string(api::kGetOnlineTaskReward), &GameServer::GetOnlineTaskReward},
+        {std::string(api::kSubmitRealName), &GameServer::SubmitRealName},
+        {std::string(api::kGetBonusBuildingSchedule), &GameServer::GetBonusBuildingSchedule},
+        {std::string(api::kRank), &GameServer::Rank},
+    };
+}
+
+void GameServer::SetPublicUrl(std::string url) {
+    std::lock_guard lock(_mutex);
+    _publicUrl = std::move(url);
+}
+
+std::string GameServer::Fail(const std::shared_ptr<Cryption>& cipher, std::string_view id,
+                             std::int32_t code, std::string_view message, std::int32_t action) {
+    // The API id comes from outside: it goes to the log only when it is one of ours.
+    const bool known = id == wire::api::kConnect || id == wire::api::kWLogin ||
+                       id == wire::api::kLogin || _handlers.contains(id);
+    _log.Info("refused " + (known ? std::string(id) : std::string("an unknown call")) + ": code " +
+              std::to_string(code));
+    const std::string error = engine::ToJson(wire::NetError{code, std::string(message), action});
+    return cipher->ConductEncryption(engine::ToJson(wire::Request::Response{"fail", error}));
+}
+
+std::string GameServer::HandlePost(std::string_view id, std::string_view token,
+                                   std::string_view body) {
+    std::lock_guard lock(_mutex);
+    const std::int64_t now = _clock->NowMs();
+    if (id == wire::api::kConnect) {
+        return Connect(body, now);
+    }
+    const auto found = _sessions.find(token);
+    if (found == _sessions.end()) {
+        return Fail(_bootstrap, id, kInvalidSession, "会话无效，请重新登录",
+                    wire::kActionBackToStart);
+    }
+    Session& session = found->second;
+    const std::shared_ptr<Cryption> cipher = session.cipher;
+    // An expired session stays known (until the next handshake prunes it), so that every call
+    // it still makes is told, under its own key, to log in again.
+    if (session.expired || now - session.lastUsedMs > _options.balance.sessionIdle) {
+        session.expired = true;
+        return Fail(cipher, id, kInvalidSession, "会话已过期，请重新登录",
+                    wire::kActionBackToStart);
+    }
+    session.lastUsedMs = now;
+    std::string plain;
+    if (!body.empty()) {
+        auto opened = cipher->ConductDecrypt(body);
+        if (!opened) {
+            return Fail(cipher, id, kBadRequest, "请求无法识别", wire::kActionShowMessage);
+        }
+        plain = std::move(*opened);
+    }
+    try {
+        std::string msg;
+        if (id == wire::api::kWLogin) {
+            msg = WLogin(session, plain, now);
+        } else if (id == wire::api::kLogin) {
+            msg = Login(session, plain, now);
+        } else {
+            const auto handler = _handlers.find(id);
+            if (handler == _handlers.end()) {
+                return Fail(cipher, id, kUnknownApi, "未知的请求", wire::kActionShowMessage);
+            }
+            if (session.playerId.empty()) {
+                return Fail(cipher, id, kNotLoggedIn, "请先登录", wire::kActionBackToStart);
+            }
+            msg = RunGameCall(handler->second, session, plain, now);
+        }
+        return cipher->ConductEncryption(Success(std::move(msg)));
+    } catch (const Refusal& refusal) {
+        _store->Rollback();
+        return Fail(cipher, id, refusal.code, refusal.message, refusal.action);
+    } catch (const std::exception& failure) {
+        _store->Rollback();
+        _log.Error(std::string("store failure: ") + failure.what());
+        return Fail(cipher, id, kServerFault, "服务器忙，请稍后再试", wire::kActionShowMessage);
+    }
+}
+
+std::string GameServer::Connect(std::string_view body, std::int64_t now) {
+    const auto plain = _bootstrap->ConductDecrypt(body);
+    if (!plain) {
+        return Fail(_bootstrap, wire::api::kConnect, kBadRequest, "请求无法识别",
+                    wire::kActionShowMessage);
+    }
+    const auto request = engine::FromJson<wire::Network::ConnectReq>(*plain);
+    if (!request || request.value.deviceId.empty()) {
+        return Fail(_bootstrap, wire::api::kConnect, kBadRequest, "请求无法识别",
+                    wire::kActionShowMessage);
+    }
+    // Sessions idle for two lifetimes are forgotten; until then an old token is told to log in
+    // again under its own key.
+    std::erase_if(_sessions, [&](const auto& entry) {
+        return now - entry.second.lastUsedMs > 2 * _options.balance.sessionIdle;
+    });
+    wire::Network::ConnectResp answer{RandomHex(kTokenLength), RandomHex(kSessionKeyLength)};
+    auto cipher = Cryption::Create(answer.signKey);
+    if (answer.token.empty() || !cipher) {
+        return Fail(_bootstrap, wire::api::kConnect, kServerFault, "服务器忙，请稍后再试",
+                    wire::kActionShowMessage);
+    }
+    _sessions[answer.token] = Session{std::move(cipher), request.value.deviceId, "", now, false};
+    return _bootstrap->ConductEncryption(Success(engine::ToJson(answer)));
+}
+
+namespace {
+
+template <class Record>
+Record ReadRequest(const std::string& plain) {
+    if (plain.empty()) {
+        return Record{};
+    }
+    auto request = engine::FromJson<Record>(plain);
+    if (!request) {
+        throw Refusal{kBadRequest, "请求无法识别", wire::kActionShowMessage};
+    }
+    return std::move(request.value);
+}
+
+}  // namespace
+
+std::string GameServer::WLogin(Session& session, const std::string& plain, std::int64_t now) {
+    const auto request = ReadRequest<wire::StartPage::WReq>(plain);
+    // A desktop or test code names the WeChat user before an optional ":" and a nonce.
+    const std::string user = request.code.substr(0, request.code.find(':'));
+    if (user.empty() || request.code.size() > kMaxCodeLength) {
+        throw Refusal{kBadRequest, "微信授权无效", wire::kActionShowMessage};
+    }
+    _store->Begin();
+    if (!_store->UseCode(request.code)) {
+        throw Refusal{kRefused, "微信授权已使用", wire::kActionShowMessage};
+    }
+    wire::StartPage::WResponse answer;
+    if (const auto existing = _store->FindPlayerByWeChat(user)) {
+        answer.playerId = *existing;
+    } else {
+        PlayerState state;
+        state.nickName = user;
+        state.storeAnchorMs = static_cast<double>(now);
+        if (!request.shareId.empty() && _store->FindPlayer(request.shareId)) {
+            state.inviter = request.shareId;
+        }
+        answer.playerId = _store->InsertPlayer(user, state);
+        answer.isNewPlayer = true;
+        answer.shareId = state.inviter;
+    }
+    // Only a device that went through the player's WeChat login may log in as that player.
+    _store->BindDevice(session.deviceId, answer.playerId);
+    _store->Commit();
+    answer.serverURL = _publicUrl + "/";
+    return engine::ToJson(answer);
+}
+
+std::string GameServer::Login(Session& session, const std::string& plain, std::int64_t now) {
+    const auto request = ReadRequest<wire::StartPage::LoginReq>(plain);
+    _store->Begin();
+    auto found = request.playerId.empty() ? std::nullopt : _store->FindPlayer(request.playerId);
+    if (!found || !_store->IsDeviceBound(session.deviceId, request.playerId)) {
+        throw Refusal{kUnknownPlayer, "账号不存在", wire::kActionShowMessage};
+    }
+    PlayerState& state = *found;
+    const Balance& balance = _options.balance;
+    // A shorter table than the one the player grew up with keeps the player on its top level.
+    state.level = std::clamp(state.level, 1, balance.MaxLevel());
+    Call call{request.playerId, plain, state, now, DayOf(now, balance.timeZoneMinutes)};
+    state.BeginDay(call.today);
+    Produce(call);
+    state.lastLoginMs = now;
+    _store->SavePlayer(request.playerId, state);
+    _store->Commit();
+    session.playerId = request.playerId;
+
+    const BalanceLevel& level = *balance.Level(state.level);
+    wire::StartPage::LoginResp answer;
+    answer.level = state.level;
+    answer.money = static_cast<float>(state.money);
+    // The client rebuilds the store from this much production, so its store starts where
+    // ours is; whole steps are rounded up, and a collect never credits more than ours.
+    const double steps = level.income > 0 ? std::ceil(state.storeGold / level.income) : 0;
+    answer.passTime = steps * level.interval + (static_cast<double>(now) - state.storeAnchorMs);
+    answer.nextReloadTime = balance.reloadTime;
+    answer.todayGetGoldIsOver = state.goldClicks >= balance.daily.getGold;
+    answer.rmb = static_cast<float>(state.rmb);
+    answer.nickName = state.nickName;
+    answer.photo = PhotoOf(request.playerId);
+    answer.redPocketRainData = {std::max(0, balance.daily.redPocketRain - state.rains),
+                                static_cast<std::int32_t>(WaitLeft(state.rainReadyAtMs, now))};
+    answer.lvUpRedPocketStatusInfo =
+        LevelUpPocketState(balance, state.level, state.pocketOpenedUpTo);
+    answer.todayShakeIsOver = state.shakes >= balance.daily.shake;
+    answer.onlineRewardStatusInfo = {state.onlineRewards >= balance.daily.onlineReward,
+                                     WaitLeft(state.onlineReadyAtMs, now)};
+    const bool signedToday = state.lastSignInDay == call.today;
+    const std::int32_t streak =
+        signedToday ? state.signInDays
+                    : (state.lastSignInDay == call.today - 1 ? state.signInDays + 1 : 1);
+    const std::size_t rewardDay = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(streak, 1)) - 1, balance.signInRewards.size() - 1);
+    answer.signInData = {signedToday, state.signInDays, balance.signInRewards[rewardDay]};
+    answer.onlineRewardDailyTaskInfo = {state.onlineTaskTaken, balance.daily.onlineTaskNeed,
+                                        state.onlineRewards};
+    answer.hasRealName = state.hasRealName;
+    answer.todayADRemainCount = AdsLeft(state);
+    answer.ADCD = balance.ADCD;
+    answer.withDrawList = state.withDrawList;
+    answer.flyRedPocketStatusInfo.nextRewardCD = state.flyPockets >= balance.daily.flyRedPocket
+                                                     ? wire::kNoneLeftToday
+                                                     : WaitLeft(state.flyPocketReadyAtMs, now);
+    answer.flyMoneyBoxStatusInfo = {state.flyBoxes >= balance.daily.flyMoneyBox
+                                        ? wire::kNoneLeftToday
+                                        : WaitLeft(state.flyBoxReadyAtMs, now),
+                                    state.flyBoxes % 2 == 1};
+    return engine::ToJson(answer);
+}
+
+std::string GameServer::RunGameCall(Handler handler, Session& session, const std::string& plain,
+                                    std::int64_t now) {
+    _store->Begin();
+    auto found = _store->FindPlayer(session.playerId);
+    if (!found) {
+        session.playerId.clear();
+        throw Refusal{kUnknownPlayer, "账号不存在", wire::kActionBackToStart};
+    }
+    Call call{session.playerId, plain, *found, now, DayOf(now, _options.balance.timeZoneMinutes)};
+    call.state.BeginDay(call.today);
+    call.state.level = std::clamp(call.state.level, 1, _options.balance.MaxLevel());
+    std::string msg = (this->*handler)(call);
+    _store->SavePlayer(session.playerId, call.state);
+    _store->Commit();
+    return msg;
+}
+
+bool GameServer::HandleAdCompletion(std::string_view transId, std::string_view extra) {
+    if (transId.empty()) {
+        return false;
+    }
+    std::lock_guard lock(_mutex);
+    try {
+        _store->RecordAdCompletion(transId, extra, _clock->NowMs());
+        return true;
+    } catch (const std::exception& failure) {
+        _log.Error(std::string("store failure: ") + failure.what());
+        return false;
+    }
+}
+
+std::string GameServer::PhotoOf(std::string_view playerId) const {
+    return _publicUrl + "/avatar/" + std::string(playerId);
+}
+
+std::string GameServer::TimeText(std::int64_t ms) const {
+    const std::int64_t local = ms + std::int64_t{_options.balance.timeZoneMinutes} * 60 * 1000;
+    const std::time_t seconds = static_cast<std::time_t>(local / 1000);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+    return text;
+}
+
+double GameServer::Draw() {
+    return static_cast<double>(_random() >> 11) * 0x1.0p-53;
+}
+
+}  // namespace server

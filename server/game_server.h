@@ -1,0 +1,168 @@
+// The game server behind the one POST endpoint: it opens each body with the session's cipher
+// (the bootstrap key for "connect"), runs the call of the "url" header, and answers the
+// enciphered envelope {"status","msg"}: "success" with the answer record's JSON text, or
+// "fail" with a NetError. Nothing a client sends can make it throw or answer anything else.
+//
+// Sessions live in memory: "connect" makes a random token and a random 16-character key bound
+// to the device, "wlogin" turns a WeChat code into a player, "login" binds the session to the
+// player, and every game call after that runs on the player's row in one SQLite transaction
+// that commits before the answer is made. A missing or unknown token is answered under the
+// bootstrap key, the only key the client surely shares; an expired session under its own key.
+// Both carry action 2 (back to the start screen).
+//
+// Thread-safe: one lock serialises the calls, which is plenty for a test peer.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/net/cryption.h"
+#include "engine/log/log.h"
+#include "server/balance.h"
+#include "server/player_state.h"
+#include "server/player_store.h"
+#include "server/server_clock.h"
+
+namespace server {
+
+/// The codes of the server's NetErrors.
+enum ErrorCode : std::int32_t {
+    kBadRequest = 1,
+    kUnknownApi = 2,
+    kInvalidSession = 3,
+    kNotLoggedIn = 4,
+    kRefused = 5,
+    kAdRefused = 6,
+    kServerFault = 7,
+    kUnknownPlayer = 8,
+};
+
+/// Thrown by a call's rules to refuse it; the transaction is rolled back and the client gets
+/// the NetError.
+struct Refusal {
+    std::int32_t code = kRefused;
+    std::string message;
+    std::int32_t action = 1;
+};
+
+/// Entries of the ranking; computer players fill it up on a young server.
+inline constexpr int kRankSize = 50;
+
+inline constexpr char kDefaultBootstrapKey[] = "5c3d9fa2e6b17d48";
+
+struct ServerOptions {
+    Balance balance;
+    /// ":memory:" keeps nothing after the object.
+    std::filesystem::path database = ":memory:";
+    std::string bootstrapKey = kDefaultBootstrapKey;
+    /// Makes level-up rolls, cash draws and the shake repeatable.
+    std::optional<std::uint64_t> seed;
+    /// With strict ad verification a reward ad id must have been reported complete first.
+    bool strictAdVerify = false;
+    /// Null for the system clock.
+    std::shared_ptr<ServerClock> clock;
+    bool logToStderr = false;
+};
+
+class GameServer {
+  public:
+    /// Throws StoreFailure when the database cannot be opened, std::invalid_argument for a
+    /// bootstrap key AES cannot use.
+    explicit GameServer(ServerOptions options);
+
+    /// "http://host:port" of this server: the game-server address that "wlogin" answers is
+    /// this followed by "/", avatars are under "/avatar/".
+    void SetPublicUrl(std::string url);
+
+    /// The answer body of one POST.
+    std::string HandlePost(std::string_view id, std::string_view token, std::string_view body);
+    /// Records a finished video reported by the ad network; false when `transId` is empty.
+    bool HandleAdCompletion(std::string_view transId, std::string_view extra);
+
+    const Balance& GetBalance() const { return _options.balance; }
+
+  private:
+    struct Session {
+        std::shared_ptr<Cryption> cipher;
+        std::string deviceId;
+        std::string playerId;
+        std::int64_t lastUsedMs = 0;
+        bool expired = false;
+    };
+    /// One game call in flight: the logged-in player's row, loaded inside the transaction.
+    struct Call {
+        const std::string& playerId;
+        const std::string& plain;
+        PlayerState& state;
+        std::int64_t now = 0;
+        std::int64_t today = 0;
+    };
+    using Handler = std::string (GameServer::*)(Call&);
+
+    std::string Connect(std::string_view body, std::int64_t now);
+    std::string WLogin(Session& session, const std::string& plain, std::int64_t now);
+    std::string Login(Session& session, const std::string& plain, std::int64_t now);
+    std::string RunGameCall(Handler handler, Session& session, const std::string& plain,
+                            std::int64_t now);
+
+    std::string Config(Call& call);
+    std::string Collect(Call& call);
+    std::string LevelUp(Call& call);
+    std::string GetGold(Call& call);
+    std::string GetLvUpRedPocket(Call& call);
+    std::string Shake(Call& call);
+    std::string GetOnlineReward(Call& call);
+    std::string RedPocketRain(Call& call);
+    std::string GetFlyMoneyBoxReward(Call& call);
+    std::string GetFlyRedPocketReward(Call& call);
+    std::string LevelUpReward(Call& call);
+    std::string NoMoneyLvUpADReward(Call& call);
+    std::string ShakeReward(Call& call);
+    std::string GetBonusDetails(Call& call);
+    std::string Record(Call& call);
+    std::string Withdraw(Call& call);
+    std::string Refresh(Call& call);
+    std::string SignIn(Call& call);
+    std::string GetOnlineTaskReward(Call& call);
+    std::string SubmitRealName(Call& call);
+    std::string GetBonusBuildingSchedule(Call& call);
+    std::string Rank(Call& call);
+
+    /// Takes one reward ad: refuses an empty, replayed or (when strict) unreported id, and a
+    /// player without ads left today.
+    void UseAd(Call& call, const std::string& adId);
+    /// Brings the building's store forward to now.
+    void Produce(Call& call);
+    /// Gold of `steps` production steps at the player's level.
+    double Steps(const PlayerState& state, float steps) const;
+    std::int32_t AdsLeft(const PlayerState& state) const;
+    /// A draw in [0, 1) from the game's generator.
+    double Draw();
+
+    std::string PhotoOf(std::string_view playerId) const;
+    std::string TimeText(std::int64_t ms) const;
+    std::string Fail(const std::shared_ptr<Cryption>& cipher, std::string_view id,
+                     std::int32_t code, std::string_view message, std::int32_t action);
+
+    ServerOptions _options;
+    std::shared_ptr<ServerClock> _clock;
+    std::shared_ptr<Cryption> _bootstrap;
+    std::map<std::string, Handler, std::less<>> _handlers;
+    std::mutex _mutex;
+    std::map<std::string, Session, std::less<>> _sessions;
+    std::unique_ptr<PlayerStore> _store;
+    std::mt19937_64 _random;
+    std::vector<RankRow> _bots;
+    std::string _publicUrl;
+    engine::Log _log;
+};
+
+}  // namespace server
