@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -398,11 +399,16 @@ TEST_F(NetworkTest, TheAdCompletionNoticeCarriesAFreshIdAndTheEncodedExtra) {
     network->CreateAdCallBack("p1&trans_id=forged", [&] { ++done; });
     network->CreateAdCallBack("p2", [&] { ++done; });
     StepUntil([&] { return done == 2; });
-    const auto seen = login.Notices();
+    auto seen = login.Notices();
     ASSERT_EQ(seen.size(), 2u);
+    // The two notices travel side by side; put them in the order they were made.
+    std::sort(seen.begin(), seen.end(), [](const std::string& a, const std::string& b) {
+        return a.substr(37) < b.substr(37);
+    });
     EXPECT_EQ(seen[0].size(), 36u + std::string("|p1&trans_id=forged|2").size());
     EXPECT_THAT(seen[0], ::testing::EndsWith("|p1&trans_id=forged|2"))
         << "extra stays one parameter";
+    EXPECT_THAT(seen[1], ::testing::EndsWith("|p2|2"));
     EXPECT_NE(seen[0].substr(0, 36), seen[1].substr(0, 36)) << "a fresh id each time";
 }
 
