@@ -5,7 +5,7 @@
 
 #include "engine/scene/component_types.h"
 #include "engine/ui/ui_components.h"
-#include "field_visitors.h"
+#include "support/field_visitors.h"
 #include "support/world_fixture.h"
 
 namespace {

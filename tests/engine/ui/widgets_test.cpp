@@ -16,7 +16,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/vertical_layout_group.h"
-#include "field_visitors.h"
+#include "support/field_visitors.h"
 #include "support/scratch_folder.h"
 #include "support/world_fixture.h"
 

@@ -1,5 +1,6 @@
-// Field visitors for widget tests: one records the names a Reflect lists, the other plays the
-// part of a scene file by writing chosen values into named fields.
+// Field visitors for component tests: one records the names a Reflect lists (methods with "()"
+// after them), the other plays the part of a scene file by writing chosen values into named
+// fields.
 #pragma once
 
 #include <map>
@@ -28,6 +29,12 @@ class FieldNames : public engine::FieldVisitor {
     void Visit(std::string_view name, const engine::AssetSlot&) override { Note(name); }
     void Visit(std::string_view name, const engine::ListSlot&) override { Note(name); }
     void Visit(std::string_view name, const engine::RecordSlot&) override { Note(name); }
+    void Method(std::string_view name, std::function<void()>) override {
+        names.push_back(std::string(name) + "()");
+    }
+    void Method(std::string_view name, std::function<void(const std::string&)>) override {
+        names.push_back(std::string(name) + "(text)");
+    }
 
   private:
     void Note(std::string_view name) { names.emplace_back(name); }
