@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/assets/asset_folder.h"
+#include "engine/json/json_kind.h"
 
 namespace engine {
 
@@ -27,29 +28,6 @@ constexpr PropertyName kProperties[] = {
     {"rotation", AnimatedProperty::Rotation}, {"alpha", AnimatedProperty::Alpha},
     {"active", AnimatedProperty::Active},
 };
-
-std::string_view KindOf(const Json& json) {
-    switch (json.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::object:
-            return "an object";
-        case Json::value_t::array:
-            return "an array";
-        case Json::value_t::string:
-            return "a string";
-        case Json::value_t::boolean:
-            return "a boolean";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-            return "a number";
-        case Json::value_t::binary:
-        case Json::value_t::discarded:
-            break;
-    }
-    return "an unreadable value";
-}
 
 // Walks one parsed file; the first fault found ends the walk with `error` set.
 class ClipReader {
@@ -125,8 +103,8 @@ class ClipReader {
     }
 
     bool Expected(const std::string& where, std::string_view expected, const Json& found) {
-        return Fail(where,
-                    "expected " + std::string(expected) + ", found " + std::string(KindOf(found)));
+        return Fail(where, "expected " + std::string(expected) + ", found " +
+                               std::string(JsonKindName(found)));
     }
 
     bool ReadNumber(const Json& json, const std::string& where, float& out) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/json/json_kind.h"
+
 namespace engine::detail {
 
 namespace {
@@ -28,25 +30,7 @@ std::string_view DescribeKind(const Json& json, bool expectedNumber) {
         }
         return json.is_number_float() && IsFraction(json) ? "a fraction" : "a number out of range";
     }
-    switch (json.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::object:
-            return "an object";
-        case Json::value_t::array:
-            return "an array";
-        case Json::value_t::string:
-            return "a string";
-        case Json::value_t::boolean:
-            return "a boolean";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-        case Json::value_t::binary:
-        case Json::value_t::discarded:
-            break;
-    }
-    return "an unreadable value";
+    return JsonKindName(json);
 }
 
 // The integer value of a JSON number, if it is a whole number within [low, high].
