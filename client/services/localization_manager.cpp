@@ -1,6 +1,11 @@
 #include "client/services/localization_manager.h"
 
+#include "engine/core/reflect.h"
 #include "engine/text/format.h"
+
+void LocalizationManager::Reflect(engine::FieldVisitor& fields) {
+    fields.Field("Text", Text);
+}
 
 void LocalizationManager::Awake() {
     SingletonBehaviour::Awake();

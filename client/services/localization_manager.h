@@ -18,6 +18,8 @@ class LocalizationManager : public SingletonBehaviour<LocalizationManager> {
     /// The table file, bound in the scene data.
     engine::TextAsset Text;
 
+    void Reflect(engine::FieldVisitor& fields) override;
+
     std::string GetString(std::string_view key) const;
     /// The value for key with its numbered placeholders filled from pars.
     std::string GetStringFormat(std::string_view key, std::span<const engine::Value> pars) const;

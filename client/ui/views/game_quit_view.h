@@ -1,0 +1,21 @@
+// The leave-the-game question. It opens only through the host's GameQuit callback (see
+// GameQuitListener). Close goes back to the view below, if any; Quit ends the application.
+#pragma once
+
+#include "client/ui/views/ui_base.h"
+#include "engine/core/ref.h"
+#include "engine/ui/button.h"
+
+class GameQuitView : public UIBase {
+  public:
+    engine::Ref<engine::Button> Close;
+    engine::Ref<engine::Button> Quit;
+
+    void Reflect(engine::FieldVisitor& fields) override;
+
+  protected:
+    void Awake() override;
+
+  private:
+    void GameQuit();
+};

@@ -1,0 +1,12 @@
+// Holds the screen while the host shows an interstitial ad: entering asks for the ad, and the
+// host's answer closes the view. An answer that comes while another view was opened over this
+// one closes nothing (that view is the player's now); the ad is asked again when this view
+// re-enters.
+#pragma once
+
+#include "client/ui/views/ui_base.h"
+
+class TableAdView : public UIBase {
+  public:
+    void OnEnter(const engine::ValueList& parms) override;
+};

@@ -1,0 +1,99 @@
+// The feed-ad base, the quit question, the interstitial holder and the click sound, through the
+// view scene and a scripted host.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/ui/views/view_names.h"
+#include "engine/ui/button.h"
+#include "tests/client/ui/views/view_scene.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using views_test::ViewScene;
+
+TEST_F(ViewScene, AFeedViewClosedOverAnotherShowsTheLowerAdThenClosesTheUpper) {
+    Manager().ShowUI(ViewName::kCDView);
+    Manager().ShowUI("feed_b");
+    EXPECT_THAT(HostMethods(), ElementsAre("showFeedAd", "showFeedAd"));
+    host->Clear();
+
+    ASSERT_TRUE(world.Click("canvas/feed_b/close"));
+    EXPECT_EQ(CurrentName(), "ui_cdview");
+    EXPECT_THAT(HostMethods(), ElementsAre("showFeedAd", "closeFeedAd"));
+    host->Clear();
+
+    ASSERT_TRUE(world.Click("canvas/ui_cdview/close"));
+    EXPECT_THAT(HostMethods(), ElementsAre("closeFeedAd"));
+    EXPECT_FALSE(Manager().ShowingUI());
+}
+
+TEST_F(ViewScene, GameQuitOverTheUserCentreAndItsCloseReopensIt) {
+    Manager().ShowUI(ViewName::kUserCenter);
+    world.HostCallback(GameQuitListener::kHostObject, "GameQuit");
+    world.Step();
+    EXPECT_FALSE(world.IsActive("canvas/ui_usercenter"));
+    EXPECT_TRUE(world.IsActive("canvas/ui_gamequit"));
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter", "ui_gamequit"));
+
+    ASSERT_TRUE(world.Click("canvas/ui_gamequit/close"));
+    EXPECT_FALSE(world.IsActive("canvas/ui_gamequit"));
+    EXPECT_EQ(CurrentName(), "ui_usercenter");
+    EXPECT_THAT(Probe("ui_usercenter").entries,
+                ElementsAre(engine::ValueList{}, engine::ValueList{}));
+    EXPECT_FALSE(world->GetApplication().QuitRequested());
+}
+
+TEST_F(ViewScene, QuitEndsTheApplication) {
+    world.HostCallback("SDKManager", "GameQuit");
+    world.Step();
+    ASSERT_TRUE(world.Click("canvas/ui_gamequit/quit"));
+    EXPECT_TRUE(world->GetApplication().QuitRequested());
+}
+
+TEST_F(ViewScene, TheInterstitialAnswerClosesItsViewOnlyWhileItIsInFront) {
+    Manager().ShowUI(ViewName::kTableAd);
+    EXPECT_THAT(HostMethods(), ElementsAre("showInteractionAd"));
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Info, "adview"), 1);
+    world.HostCallback("SDKManager", "PlayInteractionCallBack");
+    world.Step();
+    EXPECT_FALSE(Manager().ShowingUI());
+    EXPECT_FALSE(world.IsActive("canvas/ui_tablead"));
+
+    Manager().ShowUI(ViewName::kTableAd);
+    world.HostCallback("SDKManager", "GameQuit");
+    world.HostCallback("SDKManager", "PlayInteractionCallBack");
+    world.Step();
+    EXPECT_EQ(CurrentName(), "ui_gamequit") << "the quit question is not closed by the ad";
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_tablead", "ui_gamequit"));
+}
+
+TEST_F(ViewScene, TheClickSoundReachesButtonsUnderTheManagerPresentAtCreation) {
+    const auto sounding = [] {
+        const auto& audio = AudioManager::Instance();
+        for (std::size_t i = 0; i < audio->PlayerCount(); ++i) {
+            if (audio->Player(i)->IsPlaying()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto& later = world.Find("canvas")->CreateChild("later");
+    later.Transform().size = {200, 80};
+    later.Transform().localPosition = {0, 200, 0};
+    later.AddComponent<engine::Button>();
+    world.Step();
+
+    struct Case {
+        const char* button;
+        bool sounds;
+    };
+    Manager().ShowUI(ViewName::kUserCenter);
+    for (const Case& c :
+         {Case{"canvas/menu", true}, Case{"hud/outside", false}, Case{"canvas/later", false},
+          Case{"canvas/ui_usercenter/settings", true}}) {
+        ASSERT_TRUE(world.Click(c.button)) << c.button;
+        EXPECT_EQ(sounding(), c.sounds) << c.button;
+        world.Step(1.0);  // the clip ends
+    }
+    EXPECT_EQ(world.Log().CountContaining(engine::LogLevel::Error, "audio is not found"), 0);
+}

@@ -1,0 +1,148 @@
+#include "client/ui/views/ui_manager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/ui/views/view_names.h"
+#include "tests/client/ui/views/view_scene.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using views_test::ViewScene;
+
+namespace {
+
+const engine::ValueList kNone;
+
+std::vector<std::string> InitLines(const engine::CaptureLogSink& log) {
+    std::vector<std::string> lines;
+    for (const auto& entry : log.Entries()) {
+        if (entry.text.starts_with("init ")) {
+            lines.push_back(entry.text);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(ViewScene, InitRunsOnceInArrayOrderBeforeAnythingShows) {
+    EXPECT_THAT(InitLines(world.Log()),
+                ElementsAre("init ui_setting", "init ui_usercenter", "init ui_rule"));
+    EXPECT_FALSE(Manager().ShowingUI());
+    EXPECT_EQ(Manager().CurrentUI(), nullptr);
+    Manager().ShowUI(ViewName::kUserCenter);
+    world.Step();
+    EXPECT_EQ(InitLines(world.Log()).size(), 3u);
+}
+
+TEST_F(ViewScene, ClosingTheSettingsReentersTheUserCentreWithNoParameters) {
+    Manager().ShowUI(ViewName::kUserCenter, {});
+    ASSERT_TRUE(world.IsActive("canvas/ui_usercenter"));
+    EXPECT_EQ(world.Find("canvas/ui_usercenter")->SiblingIndex(), 0) << "shown views come first";
+
+    ASSERT_TRUE(world.Click("canvas/ui_usercenter/settings"));
+    EXPECT_FALSE(world.IsActive("canvas/ui_usercenter"));
+    EXPECT_TRUE(world.IsActive("canvas/ui_setting"));
+    EXPECT_EQ(CurrentName(), "ui_setting");
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter", "ui_setting"));
+
+    ASSERT_TRUE(world.Click("canvas/ui_setting/close"));
+    EXPECT_FALSE(world.IsActive("canvas/ui_setting"));
+    EXPECT_EQ(world.Find("canvas/ui_setting")->SiblingIndex(),
+              static_cast<int>(world.Find("canvas")->ChildCount()) - 1)
+        << "a closed view goes last";
+    EXPECT_TRUE(world.IsActive("canvas/ui_usercenter"));
+    EXPECT_EQ(CurrentName(), "ui_usercenter");
+    EXPECT_THAT(Probe("ui_usercenter").entries, ElementsAre(kNone, kNone));
+    EXPECT_THAT(Probe("ui_setting").entries, ElementsAre(kNone));
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter"));
+}
+
+TEST_F(ViewScene, ShowingTheCurrentViewAgainChangesNothing) {
+    Manager().ShowUI(ViewName::kRule, {2});
+    Manager().ShowUI(ViewName::kRule, {3});
+    EXPECT_THAT(Probe("ui_rule").entries, ElementsAre(engine::ValueList{2}));
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_rule"));
+    EXPECT_TRUE(world.IsActive("canvas/ui_rule"));
+}
+
+TEST_F(ViewScene, AnUnknownNameHidesTheCurrentViewAndLogs) {
+    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI("ui_nowhere", {1.5f});
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Error, "ui not exist : ui_nowhere"), 1);
+    EXPECT_FALSE(world.IsActive("canvas/ui_usercenter"));
+    EXPECT_EQ(Manager().CurrentUI(), nullptr);
+    EXPECT_TRUE(Manager().ShowingUI());
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter"));
+
+    // Nothing is current now: the close logs, pops nothing, finishes, and shows the top again.
+    bool finished = false;
+    Manager().CloseUI([&] { finished = true; });
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Error, "no ui showing"), 1);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(CurrentName(), "ui_usercenter");
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter"));
+}
+
+TEST_F(ViewScene, ClosingTheLastViewEmptiesTheStack) {
+    Manager().ShowUI(ViewName::kUserCenter);
+    ASSERT_TRUE(world.Click("canvas/ui_usercenter/close"));
+    EXPECT_FALSE(Manager().ShowingUI());
+    EXPECT_THAT(Manager().OpenNames(), IsEmpty());
+    EXPECT_EQ(Manager().CurrentUI(), nullptr);
+    EXPECT_FALSE(world.IsActive("canvas/ui_usercenter"));
+    EXPECT_THAT(Probe("ui_usercenter").entries, ElementsAre(kNone));
+}
+
+TEST_F(ViewScene, ANameLowerOnTheStackIsNotMovedAndClosingPopsTheTop) {
+    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI(ViewName::kRule, {2});
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter", "ui_rule"));
+    Manager().ShowUI(ViewName::kUserCenter);
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter", "ui_rule"));
+    EXPECT_EQ(CurrentName(), "ui_usercenter");
+
+    Manager().CloseUI();  // pops "ui_rule", the top, though the user centre was current
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter"));
+    EXPECT_EQ(CurrentName(), "ui_usercenter");
+    EXPECT_FALSE(world.IsActive("canvas/ui_rule"));
+    EXPECT_EQ(Probe("ui_usercenter").entries.size(), 3u);
+}
+
+TEST_F(ViewScene, AViewReopenedFromTheStackKeepsTheParametersItWasShownWith) {
+    Manager().ShowUI(ViewName::kRule, {2});
+    world.HostCallback("SDKManager", "GameQuit");
+    world.Step();
+    ASSERT_EQ(CurrentName(), "ui_gamequit");
+    ASSERT_TRUE(world.Click("canvas/ui_gamequit/close"));
+    EXPECT_EQ(CurrentName(), "ui_rule");
+    EXPECT_THAT(Probe("ui_rule").entries, ElementsAre(engine::ValueList{2}, engine::ValueList{2}));
+
+    // Once closed, a view is forgotten: opened afresh it gets only what it is given.
+    Manager().CloseUI();
+    Manager().ShowUI(ViewName::kRule);
+    EXPECT_EQ(Probe("ui_rule").entries.back(), kNone);
+}
+
+TEST_F(ViewScene, AViewThatClosesItselfOnEntryStaysHidden) {
+    Manager().ShowUI(ViewName::kUserCenter);
+    Probe("ui_rule").onEnter = [this] { Manager().CloseUI(); };
+    Manager().ShowUI(ViewName::kRule, {2});
+    EXPECT_FALSE(world.IsActive("canvas/ui_rule"));
+    EXPECT_EQ(CurrentName(), "ui_usercenter");
+    EXPECT_TRUE(world.IsActive("canvas/ui_usercenter"));
+    EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter"));
+}
+
+TEST(UIManagerTraverse, VisitsEachNodeBeforeItsChildrenInChildOrder) {
+    engine::TestWorld world;
+    auto& root = world->CreateObject("root");
+    auto& a = root.CreateChild("a");
+    a.CreateChild("a1").CreateChild("a1x");
+    a.SetActive(false);
+    root.CreateChild("b");
+    std::vector<std::string> seen;
+    UIManager::Traverse(root, [&](engine::GameObject& node) { seen.push_back(node.Name()); });
+    EXPECT_THAT(seen, ElementsAre("root", "a", "a1", "a1x", "b"));
+}
