@@ -387,10 +387,17 @@ TEST_F(NetworkTest, ANoAnswerServerFailsTheCall) {
 TEST_F(NetworkTest, ASessionKeyAesCannotUseFailsTheHandshake) {
     login.Succeed("connect", engine::ToJson(wire::Network::ConnectResp{kToken, "short key"}));
     network->Connect();
-    StepUntil([&] { return !login.SeenCalls().empty(); });
-    world.Steps(50, 0.01);
+    std::vector<NetError> errors;
+    StepUntil([&] {
+        if (auto error = network->ConsumeError()) {
+            errors.push_back(*error);
+        }
+        return !errors.empty();
+    });
+    world.Steps(5, 0.01);
     EXPECT_FALSE(network->Connected());
-    EXPECT_THAT(Errors(), ElementsAre(IsClientFailure()));
+    EXPECT_THAT(errors, ElementsAre(IsClientFailure()));
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(NetworkTest, TheAdCompletionNoticeCarriesAFreshIdAndTheEncodedExtra) {
