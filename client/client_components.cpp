@@ -2,6 +2,7 @@
 
 #include "client/app/dont_destroy.h"
 #include "client/app/scene_loader.h"
+#include "client/app/start_page.h"
 #include "client/model/model_components.h"
 #include "client/net/network.h"
 #include "client/platform/sdk_manager.h"
@@ -13,6 +14,7 @@
 
 void RegisterClientComponents(engine::ComponentTypes& types) {
     types.Register<SceneLoader>("SceneLoader");
+    types.Register<StartPage>("StartPage");
     types.Register<DontDestroy>("DontDestroy");
     types.Register<Network>("Network");
     types.Register<SDKManager>("SDKManager");

@@ -1,0 +1,399 @@
+#include "client/app/start_page.h"
+
+#include <cmath>
+#include <utility>
+
+#include "client/app/scene_loader.h"
+#include "client/model/config.h"
+#include "client/model/model.h"
+#include "client/net/network.h"
+#include "client/net/records/login_records.h"
+#include "client/platform/host_records.h"
+#include "client/platform/sdk_manager.h"
+#include "client/services/audio_manager.h"
+#include "client/services/localization_manager.h"
+#include "client/services/time_utils.h"
+#include "engine/core/reflect.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+#include "engine/store/key_value_store.h"
+#include "engine/text/format.h"
+
+namespace {
+
+constexpr float kWaitSeconds = 3;
+constexpr float kTipsHoldSeconds = 0.5f;
+constexpr char kProgressSequence[] = "Progress";
+constexpr char kTipsSequence[] = "Tips";
+
+using wire::StartPage::LoginReq;
+using wire::StartPage::LoginResp;
+using wire::StartPage::WReq;
+using wire::StartPage::WResponse;
+
+engine::ListenerHandle Listen(const engine::Ref<engine::Button>& button,
+                              std::function<void()> handler) {
+    return button ? button->onClick.AddListener(std::move(handler)) : engine::ListenerHandle{};
+}
+
+void Unlisten(const engine::Ref<engine::Button>& button, engine::ListenerHandle& handle) {
+    if (button && handle) {
+        button->onClick.RemoveListener(handle);
+    }
+    handle = {};
+}
+
+void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
+    if (object) {
+        object->SetActive(active);
+    }
+}
+
+}  // namespace
+
+void StartPage::Reflect(engine::FieldVisitor& fields) {
+    fields.Field("Login", Login);
+    fields.Field("AgreeToggle", AgreeToggle);
+    fields.Field("TipsLabel", TipsLabel);
+    fields.Field("TipsBg", TipsBg);
+    fields.Field("ProgressLabel", ProgressLabel);
+    fields.Field("ProgressSlider", ProgressSlider);
+    fields.Field("AllLogin", AllLogin);
+    fields.Field("UserAgreement", UserAgreement);
+    fields.Field("CloseUserAgreement", CloseUserAgreement);
+    fields.Field("AgreementInfo", AgreementInfo);
+    fields.Method("WLoginCallBack", [this](const std::string& code) { WLoginCallBack(code); });
+}
+
+void StartPage::Awake() {
+    _onLogin = Listen(Login, [this] { OnLogin(); });
+    _onUserAgreement = Listen(UserAgreement, [this] { SetActive(AgreementInfo, true); });
+    _onCloseUserAgreement = Listen(CloseUserAgreement, [this] { SetActive(AgreementInfo, false); });
+    _waitTime = 0;
+    _next = State::Init;
+    _state = State::Init;
+    _loginResp.clear();
+}
+
+void StartPage::OnDestroy() {
+    Unlisten(Login, _onLogin);
+    Unlisten(UserAgreement, _onUserAgreement);
+    Unlisten(CloseUserAgreement, _onCloseUserAgreement);
+}
+
+void StartPage::Start() {
+    const engine::KeyValueStore& store = GetWorld().Store();
+    _playerId = store.GetString(kPlayerIdKey);
+    _serverURL = store.GetString(kServerUrlKey);
+    if (_playerId.empty() || _serverURL.empty()) {
+        return;
+    }
+    ShowLogin(false);
+    Network::Instance()->Connect();
+    _currentPro = 0;
+    _progress = 0;
+    _state = State::Connect;
+    StartProgress();
+}
+
+void StartPage::OnLogin() {
+    if (!AgreeToggle || !AgreeToggle->IsOn()) {
+        ShowTips(Localized("user_agreement_sure"));
+        return;
+    }
+    ShowLogin(false);
+    _currentPro = 0;
+    _progress = 0;
+    StartProgress();
+    if (const auto& audio = AudioManager::Instance()) {
+        audio->PlayAudio("click");
+    }
+    SDKManager& sdk = *SDKManager::Instance();
+    if (!sdk.isWAppInstalled()) {
+        ShowTips(Localized("wechat_notInstall"));
+        ShowLogin(true);
+        return;
+    }
+    sdk.WLogin();
+    _state = State::SDKLogin;
+}
+
+// Only the answer to our own WeChat request counts: a stray callback later on would restart the
+// handshake under a login already in progress.
+void StartPage::WLoginCallBack(const std::string& code) {
+    if (_state != State::SDKLogin) {
+        GetLog().Warning("WeChat login answer ignored outside the WeChat login");
+        return;
+    }
+    if (code.empty()) {
+        ShowLogin(true);
+        return;
+    }
+    Network::Instance()->Connect();
+    _code = code;
+    _state = State::Connect;
+}
+
+void StartPage::Update() {
+    switch (_state) {
+        case State::Init:
+        case State::SDKLogin:
+        case State::Loading:
+            break;
+        case State::Connect: {
+            _progress = 0.3f;
+            if (CheckError()) {
+                WaitThen(State::Connect);
+                break;
+            }
+            Network& network = *Network::Instance();
+            if (!network.Connected()) {
+                break;
+            }
+            if (_playerId.empty() || _serverURL.empty()) {
+                SendWLogin();
+            } else {
+                network.SetGameURL(_serverURL);
+                SendLogin(_playerId);
+            }
+            break;
+        }
+        case State::WLogin:
+        case State::Login:
+            if (CheckError()) {
+                WaitThen(State::Init);
+            }
+            break;
+        case State::Config:
+            if (Config::Instance()->IsReady()) {
+                ApplyLogin();
+            } else if (CheckError()) {
+                // A failed "config" leaves the login half done: start over from the button.
+                WaitThen(State::Init);
+            }
+            break;
+        case State::Wait:
+            _waitTime -= GetTime().DeltaTime();
+            if (_waitTime <= 0) {
+                if (_next == State::Init) {
+                    ShowLogin(true);
+                    _playerId.clear();
+                    _serverURL.clear();
+                    _state = State::Init;
+                } else {
+                    Network::Instance()->Connect();
+                    _state = State::Connect;
+                }
+            }
+            break;
+    }
+}
+
+bool StartPage::CheckError() {
+    const auto error = Network::Instance()->ConsumeError();
+    if (!error) {
+        return false;
+    }
+    if (error->action == wire::kActionShowMessage) {
+        ShowTips(error->errorMsg);
+    }
+    return true;
+}
+
+void StartPage::WaitThen(State next) {
+    _state = State::Wait;
+    _waitTime = kWaitSeconds;
+    _next = next;
+}
+
+void StartPage::SendWLogin() {
+    WReq request;
+    request.code = _code;
+    std::string install = SDKManager::Instance()->GetInstallData();
+    if (!install.empty()) {
+        const auto share = engine::FromJson<ShareJson>(install);
+        if (!share) {
+            GetLog().Warning("install data unreadable, no inviter sent: " + share.error);
+        }
+        request.shareId = share.value.playerId;
+    }
+    Network::Instance()->Send(
+        "wlogin", engine::ToJson(request),
+        [this, install](const std::string& json) { OnWLogin(json, install); });
+    _state = State::WLogin;
+}
+
+void StartPage::OnWLogin(const std::string& json, const std::string& install) {
+    const auto answer = engine::FromJson<WResponse>(json);
+    if (!answer) {
+        GetLog().Error("wlogin answer unreadable: " + answer.error);
+        ShowTips(Localized("net_error"));
+        WaitThen(State::Init);
+        return;
+    }
+    const WResponse& who = answer.value;
+    _playerId = who.playerId;
+    Network::Instance()->SetGameURL(who.serverURL);
+    if (who.isNewPlayer) {
+        SDKManager& sdk = *SDKManager::Instance();
+        sdk.SDKRegister(_playerId);
+        if (!who.shareId.empty()) {
+            sdk.ShareSuccess("shareId=" + install + ",playerId=" + _playerId);
+        }
+    }
+    engine::KeyValueStore& store = GetWorld().Store();
+    store.SetString(kPlayerIdKey, who.playerId);
+    store.SetString(kServerUrlKey, who.serverURL);
+    store.Save();
+    SendLogin(who.playerId);
+    _progress = 0.6f;
+}
+
+void StartPage::SendLogin(const std::string& playerId) {
+    Network::Instance()->Send("login", engine::ToJson(LoginReq{playerId}),
+                              [this](const std::string& json) { OnLoginAnswer(json); });
+    _state = State::Login;
+}
+
+void StartPage::OnLoginAnswer(const std::string& json) {
+    _loginResp = json;
+    Config::Instance()->Init();
+    _progress = 0.8f;
+    _state = State::Config;
+}
+
+void StartPage::ApplyLogin() {
+    const auto answer = engine::FromJson<LoginResp>(_loginResp);
+    if (!answer) {
+        GetLog().Error("login answer unreadable: " + answer.error);
+        ShowTips(Localized("net_error"));
+        WaitThen(State::Init);
+        return;
+    }
+    _progress = 1;
+    const LoginResp& login = answer.value;
+    Model& model = *Model::Instance();
+    model.Init(login.level, login.money, TimeUtils::Translate(login.passTime),
+               TimeUtils::Translate(login.nextReloadTime));
+    _state = State::Loading;
+
+    Player& player = *model.GetPlayer();
+    player.SetTodayGetGoldisOver(login.todayGetGoldIsOver);
+    player.SetRmb(login.rmb);
+    player.SetNickName(login.nickName);
+    player.SetPhoto(login.photo);
+    player.SetRedRainCount(login.redPocketRainData.levelCount);
+    player.SetRedRainCd(static_cast<float>(login.redPocketRainData.clickRedPocketRainCD) / 1000);
+    player.SetLvUpRedPocketStatus(login.lvUpRedPocketStatusInfo);
+    player.SetTodayShakeIsOver(login.todayShakeIsOver);
+    player.SetOneBuildingYesterdayIncome(login.oneBuildingYesterdayIncome);
+    player.SetOnLineAwardCd(static_cast<float>(login.onlineRewardStatusInfo.nextRewardCD) / 1000);
+    player.SetOnLineAwardOver(login.onlineRewardStatusInfo.todayOnlineRewardIsOver);
+    player.SetPlayerId(_playerId);
+    player.SetSignInData(login.signInData);
+    player.SetOnlineDailyInfo(login.onlineRewardDailyTaskInfo);
+    player.SetHasRealName(login.hasRealName);
+    player.SetADTimes(login.todayADRemainCount);
+    player.SetADCDConfig(static_cast<float>(login.ADCD));
+    player.UpdateWithDrawList(login.withDrawList);
+    const auto& flyMoney = login.flyMoneyBoxStatusInfo;
+    if (flyMoney.nextRewardCD == wire::kNoneLeftToday) {
+        player.SetFlyMoneyOver(true);
+    } else {
+        player.SetFlyMoneyOver(false);
+        player.SetFlyMoneyTime(TimeUtils::Translate(static_cast<double>(flyMoney.nextRewardCD)));
+        player.SetFlyMoneyHasAD(flyMoney.hasAD);
+    }
+    const auto& flyRmb = login.flyRedPocketStatusInfo;
+    if (flyRmb.nextRewardCD == wire::kNoneLeftToday) {
+        player.SetFlyRmbOver(true);
+    } else {
+        player.SetFlyRmbOver(false);
+        player.SetFlyRmbTime(TimeUtils::Translate(static_cast<double>(flyRmb.nextRewardCD)));
+    }
+}
+
+// A second sequence would move the bar two steps a frame and load the main scene twice.
+void StartPage::StartProgress() {
+    if (!IsSequenceRunning(kProgressSequence)) {
+        StartSequence(kProgressSequence, Progress());
+    }
+}
+
+engine::Sequence StartPage::Progress() {
+    while (true) {
+        if (_currentPro >= 1) {
+            SceneLoader::Instance()->Load();
+            SDKManager::Instance()->SDKLogin();
+            co_return;
+        }
+        if (_currentPro < _progress) {
+            _currentPro += 0.01f;
+            const float percent = _currentPro * 100.0f;
+            if (ProgressLabel) {
+                ProgressLabel->SetValue(
+                    engine::Format("进度:{0}%", {static_cast<std::int32_t>(percent)}));
+            }
+            if (ProgressSlider) {
+                ProgressSlider->SetValue(_currentPro);
+            }
+        }
+        co_await engine::EndOfFrame{};
+    }
+}
+
+void StartPage::ShowTips(std::string message) {
+    if (_showing) {
+        return;
+    }
+    SetTipsVisible(true);
+    _showing = true;
+    StartSequence(kTipsSequence, Tips(std::move(message)));
+}
+
+engine::Sequence StartPage::Tips(std::string message) {
+    _deltaTime = 0;
+    if (TipsLabel) {
+        TipsLabel->SetValue(std::move(message));
+    }
+    SetTipsAlpha(1);
+    co_await engine::Seconds{kTipsHoldSeconds};
+    while (_deltaTime < _time) {
+        SetTipsAlpha(1 - _deltaTime / _time);
+        _deltaTime += GetTime().DeltaTime();
+        co_await engine::NextFrame{};
+    }
+    _showing = false;
+    SetTipsVisible(false);
+}
+
+void StartPage::SetTipsAlpha(float alpha) {
+    for (engine::Graphic* graphic : {static_cast<engine::Graphic*>(TipsLabel.Get()),
+                                     static_cast<engine::Graphic*>(TipsBg.Get())}) {
+        if (graphic) {
+            engine::Color color = graphic->GetColor();
+            color.a = alpha;
+            graphic->SetColor(color);
+        }
+    }
+}
+
+void StartPage::SetTipsVisible(bool visible) {
+    if (TipsLabel) {
+        TipsLabel->Owner().SetActive(visible);
+    }
+    if (TipsBg) {
+        TipsBg->Owner().SetActive(visible);
+    }
+}
+
+void StartPage::ShowLogin(bool visible) {
+    SetActive(AllLogin, visible);
+}
+
+std::string StartPage::Localized(std::string_view key) const {
+    const auto& strings = LocalizationManager::Instance();
+    return strings ? strings->GetString(key) : std::string(key);
+}

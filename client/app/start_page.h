@@ -1,0 +1,107 @@
+// The controller of the start scene: it logs the player in. A device that holds a stored player
+// id and game address goes straight to the handshake and "login"; any other device waits for the
+// login button, the accepted user agreement and a WeChat authorisation code from the host, and
+// turns that code into a player id and a game address with "wlogin" (then stored on the device).
+// After "login" it waits for "config", starts the economy model and fills the player from the
+// login answer, and switches to the main scene once the progress bar has filled.
+//
+// Failures show their message in a small fading tips area (one message at a time; another that
+// arrives meanwhile is dropped) and end in a 3-second wait: a failed handshake is retried without
+// limit, a failed "wlogin", "login" or "config" returns to the login button with the in-memory id
+// and address cleared (the stored ones stay). One progress sequence runs at a time; it steps once
+// per frame, after the frame has been drawn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+
+class StartPage : public engine::Component {
+  public:
+    enum class State : std::int32_t {
+        Init = 0,
+        SDKLogin = 1,
+        Connect = 2,
+        WLogin = 3,
+        Login = 4,
+        Config = 5,
+        Loading = 6,
+        Wait = 7,
+    };
+
+    /// Store keys of the player id and the game-server address.
+    static constexpr std::string_view kPlayerIdKey = "playerId";
+    static constexpr std::string_view kServerUrlKey = "serverURL";
+
+    engine::Ref<engine::Button> Login;
+    engine::Ref<engine::Toggle> AgreeToggle;
+    engine::Ref<engine::Text> TipsLabel;
+    engine::Ref<engine::Image> TipsBg;
+    engine::Ref<engine::Text> ProgressLabel;
+    engine::Ref<engine::Slider> ProgressSlider;
+    /// The group of login controls.
+    engine::Ref<engine::GameObject> AllLogin;
+    engine::Ref<engine::Button> UserAgreement;
+    engine::Ref<engine::Button> CloseUserAgreement;
+    /// The user-agreement panel.
+    engine::Ref<engine::GameObject> AgreementInfo;
+
+    /// The login button.
+    void OnLogin();
+    /// The host's answer to the WeChat login: the authorisation code, empty when cancelled.
+    void WLoginCallBack(const std::string& code);
+
+    State CurrentState() const { return _state; }
+
+    void Reflect(engine::FieldVisitor& fields) override;
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    /// Takes one queued failure, showing its message when it asks for that; true when one was
+    /// taken.
+    bool CheckError();
+    void WaitThen(State next);
+    void SendWLogin();
+    void OnWLogin(const std::string& json, const std::string& install);
+    void SendLogin(const std::string& playerId);
+    void OnLoginAnswer(const std::string& json);
+    void ApplyLogin();
+    void StartProgress();
+    engine::Sequence Progress();
+    void ShowTips(std::string message);
+    engine::Sequence Tips(std::string message);
+    void SetTipsAlpha(float alpha);
+    void SetTipsVisible(bool visible);
+    void ShowLogin(bool visible);
+    std::string Localized(std::string_view key) const;
+
+    float _currentPro = 0;
+    float _progress = 0;
+    State _state = State::Init;
+    std::string _loginResp;
+    std::string _playerId;
+    std::string _serverURL;
+    std::string _code;
+    bool _showing = false;
+    float _time = 1;
+    float _deltaTime = 0;
+    float _waitTime = 0;
+    State _next = State::Init;
+
+    engine::ListenerHandle _onLogin;
+    engine::ListenerHandle _onUserAgreement;
+    engine::ListenerHandle _onCloseUserAgreement;
+};

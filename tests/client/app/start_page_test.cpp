@@ -1,0 +1,323 @@
+// The start page end to end: the start scene of tests/fixtures/start with the reference server
+// on 127.0.0.1 and the scripted host, driven by taps and host callbacks.
+#include "client/app/start_page.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/client_components.h"
+#include "client/model/model.h"
+#include "engine/scene/scene_file.h"
+#include "engine/store/key_value_store.h"
+#include "engine/testing/test_world.h"
+#include "engine/ui/ui_components.h"
+#include "host/scripted_host.h"
+#include "server/balance.h"
+#include "server/game_server.h"
+#include "server/http_routes.h"
+#include "support/http_test_server.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+constexpr std::int64_t kStartMs = 1'766'376'000'000;
+const std::string kLogin = "StartPage/login";
+const std::string kButton = "StartPage/login/button";
+const std::string kAgree = "StartPage/login/agree";
+const std::string kTips = "StartPage/tips";
+const std::string kProgressLabel = "StartPage/progress_label";
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string FirstText(const std::vector<host::HostCall>& calls) {
+    if (calls.empty() || calls.front().arguments.empty()) {
+        return "(none)";
+    }
+    const auto* text = std::get_if<std::string>(&calls.front().arguments.front());
+    return text ? *text : "(not a text)";
+}
+
+struct StartPageTest : ::testing::Test {
+    std::unique_ptr<server::GameServer> game;
+    test::HttpTestServer http;
+    test::ScratchFolder scratch;
+    std::unique_ptr<engine::TestWorld> world;
+    host::ScriptedHost* host = nullptr;
+    int runs = 0;
+
+    StartPageTest() {
+        server::ServerOptions options;
+        options.balance =
+            server::LoadBalance(std::string(IDLETOWER_ASSETS_DIR) + "/server/balance.json").value;
+        options.clock = std::make_shared<server::ManualServerClock>(kStartMs);
+        game = std::make_unique<server::GameServer>(std::move(options));
+        server::InstallRoutes(http.Routes(), *game);
+        http.Start();
+        game->SetPublicUrl(http.Url(""));
+    }
+
+    ~StartPageTest() override { world.reset(); }
+
+    std::string LoginUrl() const { return http.Url("/"); }
+
+    /// A fresh run of the game on `device`'s data folder, with the start scene loaded.
+    void Run(const std::string& device = "phone", std::string loginUrl = "") {
+        world.reset();
+        if (loginUrl.empty()) {
+            loginUrl = LoginUrl();
+        }
+        // The scene names the login server, whose port is only known now.
+        const std::filesystem::path fixture = std::string(IDLETOWER_TEST_FIXTURES) + "/start";
+        const std::filesystem::path assets = scratch / ("assets" + std::to_string(runs++));
+        std::filesystem::create_directories(assets / "scenes");
+        std::filesystem::copy_file(fixture / "zhhans.txt", assets / "zhhans.txt");
+        std::filesystem::copy_file(fixture / "scenes/main.json", assets / "scenes/main.json");
+        std::string scene = ReadText(fixture / "scenes/start.json");
+        scene.replace(scene.find("@LOGIN_URL@"), 11, loginUrl);
+        std::ofstream(assets / "scenes/start.json", std::ios::binary) << scene;
+
+        engine::TestWorldOptions options;
+        options.assetsFolder = assets;
+        options.dataFolder = scratch / device;
+        world = std::make_unique<engine::TestWorld>(options);
+        auto scripted = std::make_unique<host::ScriptedHost>();
+        host = scripted.get();
+        host->AnswerBool("isWAppInstalled", true);
+        (*world)->SetHost(std::move(scripted));
+        engine::RegisterUiComponents((*world)->Types());
+        RegisterClientComponents((*world)->Types());
+        engine::RegisterSceneFile(world->GetWorld(), "main", "scenes/main.json");
+        ASSERT_TRUE(world->LoadScene("start", "scenes/start.json"));
+    }
+
+    /// Stores what an earlier login would have left on the device.
+    void Seed(const std::string& device, const std::string& playerId,
+              const std::string& serverUrl) {
+        engine::TestWorldOptions options;
+        options.dataFolder = scratch / device;
+        engine::TestWorld seeding(options);
+        if (!playerId.empty()) {
+            seeding->Store().SetString(StartPage::kPlayerIdKey, playerId);
+        }
+        if (!serverUrl.empty()) {
+            seeding->Store().SetString(StartPage::kServerUrlKey, serverUrl);
+        }
+        ASSERT_TRUE(seeding->Store().Save());
+    }
+
+    std::string Stored(std::string_view key) { return (*world)->Store().GetString(key); }
+    std::string Scene() { return (*world)->ActiveScene().Name(); }
+    StartPage::State State() {
+        return world->Find("StartPage")->GetComponent<StartPage>()->CurrentState();
+    }
+
+    /// Short frames until the condition holds, giving the server real time to answer.
+    void StepUntil(const std::function<bool()>& condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < limit) {
+            world->Step(0.001);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(condition()) << "gave up waiting";
+    }
+
+    void Tap(const std::string& path) {
+        ASSERT_TRUE(world->Click(path)) << path;
+        world->Step();
+    }
+
+    /// Agreement on, login button, and the host's answer with `code`.
+    void LogInWith(const std::string& code) {
+        Tap(kAgree);
+        Tap(kButton);
+        ASSERT_EQ(host->CallsTo("wLogin").size(), 1u);
+        world->HostCallback("StartPage", "WLoginCallBack", code);
+    }
+
+    /// A new player's whole first login on `device`; the player id.
+    std::string FirstLogin(const std::string& device, const std::string& code) {
+        Run(device);
+        LogInWith(code);
+        StepUntil([&] { return Scene() == "main"; });
+        return Stored(StartPage::kPlayerIdKey);
+    }
+
+    int NetworkFailures() {
+        return world->Log().CountContaining(engine::LogLevel::Warning, "id:1000");
+    }
+};
+
+}  // namespace
+
+TEST_F(StartPageTest, NewDeviceLogsInThroughWeChatAndStoresThePlayer) {
+    Run();
+    EXPECT_TRUE(world->IsActive(kLogin));
+    Tap("StartPage/login/agreement_link");
+    EXPECT_TRUE(world->IsActive("StartPage/agreement"));
+    Tap("StartPage/agreement/close");
+    EXPECT_FALSE(world->IsActive("StartPage/agreement"));
+
+    Tap(kButton);
+    EXPECT_TRUE(world->IsActive(kTips));
+    EXPECT_EQ(world->Label(kTips), "请先阅读并同意用户协议");
+    EXPECT_TRUE(host->CallsTo("wLogin").empty());
+    EXPECT_TRUE(world->IsActive(kLogin));
+    EXPECT_EQ(http.RequestCount(), 0);
+    world->StepFor(1.6);
+    EXPECT_FALSE(world->IsActive(kTips)) << "the tips fade out and hide";
+
+    Tap(kAgree);
+    Tap(kButton);
+    EXPECT_FALSE(world->IsActive(kLogin));
+    EXPECT_EQ(State(), StartPage::State::SDKLogin);
+    ASSERT_EQ(host->CallsTo("wLogin").size(), 1u);
+    world->StepFor(0.5);
+    EXPECT_EQ(world->SliderValue("StartPage/progress"), 0) << "no target before the handshake";
+    world->HostCallback("StartPage", "WLoginCallBack", "bob:1");
+    StepUntil([&] { return Scene() == "main"; });
+
+    const std::string playerId = Stored(StartPage::kPlayerIdKey);
+    ASSERT_FALSE(playerId.empty());
+    EXPECT_EQ(Stored(StartPage::kServerUrlKey), http.Url("") + "/");
+    EXPECT_EQ(FirstText(host->CallsTo("SDKRegister")), playerId);
+    EXPECT_EQ(FirstText(host->CallsTo("SDKLogin")), playerId);
+    EXPECT_EQ(host->CallsTo("SDKLogin").size(), 1u);
+    EXPECT_TRUE(host->CallsTo("shareSuccess").empty()) << "no inviter, no share report";
+    const Player* player = Model::Instance()->GetPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->PlayerId(), playerId);
+    EXPECT_EQ(player->NickName(), "bob");
+    EXPECT_EQ(player->Level(), 1);
+    EXPECT_EQ(world->Log().CountAtLevel(engine::LogLevel::Error), 0);
+}
+
+TEST_F(StartPageTest, StoredDeviceLogsInWithoutWeChatAndLoadsOneFrameAfterFullBar) {
+    const std::string playerId = FirstLogin("phone", "bob:1");
+    Run("phone");
+    EXPECT_FALSE(world->IsActive(kLogin));
+    StepUntil([&] { return world->Label(kProgressLabel) == "进度:100%"; });
+    EXPECT_FLOAT_EQ(world->SliderValue("StartPage/progress").value_or(0), 1);
+    EXPECT_TRUE(host->CallsTo("SDKLogin").empty());
+    world->Step();
+    EXPECT_EQ(FirstText(host->CallsTo("SDKLogin")), playerId);
+    world->Step();
+    EXPECT_EQ(Scene(), "main");
+    EXPECT_TRUE(host->CallsTo("wLogin").empty());
+    EXPECT_TRUE(host->CallsTo("SDKRegister").empty());
+    EXPECT_EQ(Model::Instance()->GetPlayer()->PlayerId(), playerId);
+}
+
+TEST_F(StartPageTest, OnlyOneStoredKeyCountsAsANewDevice) {
+    const struct {
+        const char* playerId;
+        const char* serverUrl;
+    } cases[] = {{"p1", ""}, {"", "http://127.0.0.1:1/"}};
+    for (const auto& c : cases) {
+        const std::string device = std::string("half-") + c.playerId;
+        Seed(device, c.playerId, c.serverUrl);
+        Run(device);
+        world->StepFor(0.5);
+        EXPECT_TRUE(world->IsActive(kLogin)) << device;
+        EXPECT_EQ(State(), StartPage::State::Init) << device;
+        EXPECT_EQ(http.RequestCount(), 0) << device;
+    }
+}
+
+TEST_F(StartPageTest, WeChatMissingOrCancelledShowsTheLoginControlsAgain) {
+    Run();
+    host->AnswerBool("isWAppInstalled", false);
+    Tap(kAgree);
+    Tap(kButton);
+    EXPECT_EQ(world->Label(kTips), "未检测到微信");
+    EXPECT_TRUE(world->IsActive(kLogin));
+    EXPECT_TRUE(host->CallsTo("wLogin").empty());
+    EXPECT_EQ(State(), StartPage::State::Init);
+
+    host->AnswerBool("isWAppInstalled", true);
+    Tap(kButton);
+    EXPECT_FALSE(world->IsActive(kLogin));
+    world->HostCallback("StartPage", "WLoginCallBack", "");
+    world->Step();
+    EXPECT_TRUE(world->IsActive(kLogin));
+    EXPECT_EQ(State(), StartPage::State::SDKLogin);
+    world->StepFor(1);
+    EXPECT_EQ(http.RequestCount(), 0) << "a cancelled login sends nothing";
+}
+
+TEST_F(StartPageTest, ServerDownRetriesTheHandshakeEveryThreeSeconds) {
+    const std::string playerId = FirstLogin("phone", "bob:1");
+    const std::string serverUrl = Stored(StartPage::kServerUrlKey);
+    Run("phone", "http://127.0.0.1:1/");
+    StepUntil([&] { return NetworkFailures() == 1 && State() == StartPage::State::Wait; });
+    EXPECT_EQ(world->Label(kTips), "网络连接失败");
+    world->StepFor(2.9);
+    EXPECT_EQ(NetworkFailures(), 1) << "no new handshake before 3 s";
+    StepUntil([&] { return NetworkFailures() == 2; });
+    StepUntil([&] { return NetworkFailures() == 3; });
+    EXPECT_FALSE(world->IsActive(kLogin));
+    // One step past the target 0.3; in 32-bit floats that is 0.30999997, which reads 30%.
+    EXPECT_NEAR(world->SliderValue("StartPage/progress").value_or(0), 0.31f, 1e-6f);
+    EXPECT_EQ(world->Label(kProgressLabel), "进度:30%");
+    EXPECT_EQ(Stored(StartPage::kPlayerIdKey), playerId);
+    EXPECT_EQ(Stored(StartPage::kServerUrlKey), serverUrl);
+}
+
+TEST_F(StartPageTest, RefusedWLoginReturnsToTheLoginButtonAndAnotherCodeWorks) {
+    Run();
+    LogInWith(":no-user");
+    StepUntil([&] { return State() == StartPage::State::Wait; });
+    EXPECT_EQ(world->Label(kTips), "微信授权无效");
+    world->StepFor(2.9);
+    EXPECT_FALSE(world->IsActive(kLogin));
+    world->StepFor(0.2);
+    EXPECT_TRUE(world->IsActive(kLogin));
+    EXPECT_EQ(State(), StartPage::State::Init);
+    EXPECT_EQ(Stored(StartPage::kPlayerIdKey), "");
+
+    host->Clear();
+    Tap(kButton);
+    world->HostCallback("StartPage", "WLoginCallBack", "bob:2");
+    StepUntil([&] { return Scene() == "main"; });
+    EXPECT_FALSE(Stored(StartPage::kPlayerIdKey).empty());
+}
+
+TEST_F(StartPageTest, RefusedLoginOfAStoredPlayerGoesBackToWeChatAndKeepsTheKeys) {
+    Seed("phone", "nobody", http.Url("") + "/");
+    Run("phone");
+    EXPECT_FALSE(world->IsActive(kLogin));
+    StepUntil([&] { return State() == StartPage::State::Wait; });
+    EXPECT_EQ(world->Label(kTips), "账号不存在");
+    world->StepFor(3.1);
+    EXPECT_TRUE(world->IsActive(kLogin));
+    EXPECT_EQ(Stored(StartPage::kPlayerIdKey), "nobody");
+
+    LogInWith("bob:1");
+    StepUntil([&] { return Scene() == "main"; });
+    EXPECT_NE(Stored(StartPage::kPlayerIdKey), "nobody") << "the new id replaces the stored one";
+}
+
+TEST_F(StartPageTest, InvitedNewPlayerSendsTheInviterAndReportsTheShare) {
+    const std::string inviter = FirstLogin("alice-phone", "alice:1");
+    Run("bob-phone");
+    const std::string install = R"({"playerId":")" + inviter + R"("})";
+    host->AnswerString("getInstallData", install);
+    LogInWith("bob:1");
+    StepUntil([&] { return Scene() == "main"; });
+    const std::string playerId = Stored(StartPage::kPlayerIdKey);
+    ASSERT_NE(playerId, inviter);
+    EXPECT_EQ(FirstText(host->CallsTo("shareSuccess")),
+              "shareId=" + install + ",playerId=" + playerId);
+}
