@@ -10,6 +10,7 @@
 #include "engine/core/method_calls.h"
 #include "engine/http/http_client.h"
 #include "engine/platform/data_folder.h"
+#include "engine/render/render_components.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/ui_components.h"
 
@@ -46,6 +47,7 @@ World::World(WorldSettings settings, std::unique_ptr<Clock> clock)
     RegisterUiComponents(_types);
     RegisterAnimationComponents(_types);
     RegisterAudioComponents(_types);
+    RegisterRenderComponents(_types);
 }
 
 World::~World() {

@@ -1,0 +1,485 @@
+#include "engine/render/renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "engine/animation/particle_system.h"
+#include "engine/core/affine.h"
+#include "engine/render/label_mesh.h"
+#include "engine/render/outline_ex.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/draw_order.h"
+#include "engine/ui/image.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kParticleSize = 6;  // logical units
+
+Affine WorldMap(const GameObject& object) {
+    Affine map = Affine::Of(object.Transform());
+    for (const GameObject* up = object.Parent(); up; up = up->Parent()) {
+        map = Affine::Of(up->Transform()).Then(map);
+    }
+    return map;
+}
+
+SDL_Color ToSdl(Color color) {
+    const auto channel = [](float value) {
+        return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    };
+    return {channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+}
+
+/// Maps points of an object's own rectangle to output pixels.
+struct Placement {
+    Affine map;
+    const ScreenSpace& screen;
+
+    SDL_Vertex Vertex(float x, float y, Vector2 uv, SDL_Color color) const {
+        const Vector2 pixel = screen.ToPixels(map.Apply({x, y, 0}));
+        return {{pixel.x, pixel.y}, color, {uv.x, uv.y}};
+    }
+};
+
+/// The corners of a fraction (fx, fy from the lower-left corner) of a rectangle, with texture
+/// coordinates running down from the top as SDL expects.
+struct FractionRect {
+    float left, bottom, width, height;
+
+    SDL_Vertex At(const Placement& place, float fx, float fy, SDL_Color color) const {
+        return place.Vertex(left + fx * width, bottom + fy * height, {fx, 1 - fy}, color);
+    }
+};
+
+void AddQuad(std::vector<SDL_Vertex>& out, const Placement& place, const FractionRect& rect,
+             float maxX, float maxY, SDL_Color color) {
+    const SDL_Vertex a = rect.At(place, 0, 0, color);
+    const SDL_Vertex b = rect.At(place, maxX, 0, color);
+    const SDL_Vertex c = rect.At(place, maxX, maxY, color);
+    const SDL_Vertex d = rect.At(place, 0, maxY, color);
+    out.insert(out.end(), {a, b, c, c, d, a});
+}
+
+/// A fan from the centre, clockwise from the top, over `amount` of the full turn.
+void AddRadial(std::vector<SDL_Vertex>& out, const Placement& place, const FractionRect& rect,
+               float amount, SDL_Color color) {
+    const float halfWidth = rect.width * 0.5f;
+    const float halfHeight = rect.height * 0.5f;
+    if (halfWidth <= 0 || halfHeight <= 0) {
+        return;
+    }
+    const float turn = 2 * std::numbers::pi_v<float>;
+    const float end = amount * turn;
+    const float corner = std::atan2(halfWidth, halfHeight);  // angle of the upper-right corner
+    // The corners lie on the edge where it turns; between them the edge is straight, so the
+    // fan needs no other points.
+    std::vector<float> angles{0};
+    for (const float at : {corner, std::numbers::pi_v<float> - corner,
+                           std::numbers::pi_v<float> + corner, turn - corner}) {
+        if (at < end) {
+            angles.push_back(at);
+        }
+    }
+    angles.push_back(end);
+    const auto edgePoint = [&](float angle) {
+        const float sine = std::sin(angle);
+        const float cosine = std::cos(angle);
+        float reach = std::numeric_limits<float>::max();
+        if (std::abs(sine) > 1e-6f) {
+            reach = std::min(reach, halfWidth / std::abs(sine));
+        }
+        if (std::abs(cosine) > 1e-6f) {
+            reach = std::min(reach, halfHeight / std::abs(cosine));
+        }
+        return rect.At(place, 0.5f + sine * reach / rect.width, 0.5f + cosine * reach / rect.height,
+                       color);
+    };
+    const SDL_Vertex centre = rect.At(place, 0.5f, 0.5f, color);
+    for (std::size_t i = 0; i + 1 < angles.size(); ++i) {
+        out.insert(out.end(), {centre, edgePoint(angles[i]), edgePoint(angles[i + 1])});
+    }
+}
+
+float Scale(float a, float b) {
+    return std::sqrt(a * a + b * b);
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::Create(RendererSettings settings, Log& log,
+                                           std::string& error) {
+    if (settings.width <= 0 || settings.height <= 0) {
+        error = "the output needs a width and a height above 0";
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> renderer(new Renderer(std::move(settings)));
+    if (!renderer->Open(log, error)) {
+        return nullptr;
+    }
+    return renderer;
+}
+
+bool Renderer::Open(Log& log, std::string& error) {
+    const int width = _settings.width;
+    const int height = _settings.height;
+    if (!_settings.offscreen) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            _videoStarted = true;
+            _window = SDL_CreateWindow(_settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
+        }
+        if (_window) {
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
+            _frame = _renderer ? SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
+                                                   SDL_TEXTUREACCESS_TARGET, width, height)
+                               : nullptr;
+        }
+        if (!_frame) {
+            log.Info(std::string("no window (") + SDL_GetError() + "); drawing offscreen");
+            if (_renderer) {
+                SDL_DestroyRenderer(_renderer);
+                _renderer = nullptr;
+            }
+            if (_window) {
+                SDL_DestroyWindow(_window);
+                _window = nullptr;
+            }
+        }
+    }
+    if (!_renderer) {
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
+        if (!_renderer) {
+            error = std::string("no offscreen surface: ") + SDL_GetError();
+            return false;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    _screen = ScreenSpace::Fit(width, height);
+    _sprites = std::make_unique<SpriteCache>(*_renderer);
+    _texts = std::make_unique<TextCache>(*_renderer, _settings.fontPath);
+    return true;
+}
+
+Renderer::~Renderer() {
+    _labels.clear();
+    _sprites.reset();
+    _texts.reset();
+    if (_frame) {
+        SDL_DestroyTexture(_frame);
+    }
+    if (_renderer) {
+        SDL_DestroyRenderer(_renderer);
+    }
+    if (_window) {
+        SDL_DestroyWindow(_window);
+    }
+    if (_surface) {
+        SDL_FreeSurface(_surface);
+    }
+    if (_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+const RenderStats& Renderer::Stats() const {
+    _stats.textTexturesMade = _texts->TexturesMade();
+    _stats.spriteTexturesMade = _sprites->TexturesMade();
+    return _stats;
+}
+
+void Renderer::Render(World& world) {
+    if (_frame) {
+        SDL_SetRenderTarget(_renderer, _frame);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    const SDL_Color background = ToSdl(_settings.background);
+    SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, background.a);
+    SDL_RenderClear(_renderer);
+    // Nothing drawn outside the logical screen shows in the bars around it.
+    const Vector2 logical = Canvas::kScreenSize;
+    const SDL_Rect screenArea{static_cast<int>(std::lround(_screen.offsetX)),
+                              static_cast<int>(std::lround(_screen.offsetY)),
+                              static_cast<int>(std::lround(logical.x * _screen.scale)),
+                              static_cast<int>(std::lround(logical.y * _screen.scale))};
+    SDL_RenderSetClipRect(_renderer, &screenArea);
+
+    for (GameObject* object : DrawOrder(world)) {
+        for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+            Component& component = object->ComponentAt(i);
+            if (const auto* image = dynamic_cast<const Image*>(&component)) {
+                DrawImage(world, *image);
+            } else if (auto* label = dynamic_cast<Text*>(&component)) {
+                DrawLabel(world, *label);
+            } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(&component)) {
+                DrawParticles(*particles);
+            }
+        }
+    }
+
+    std::erase_if(_labels, [](const auto& item) { return !item.second.label; });
+    _sprites->EndFrame();
+    _texts->EndFrame();
+    ++_stats.frames;
+    if (_frame) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
+    }
+    SDL_RenderPresent(_renderer);
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& path, std::string* error) {
+    const auto fail = [error](std::string reason) {
+        if (error) {
+            *error = std::move(reason);
+        }
+        return false;
+    };
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, _settings.width, _settings.height, 32,
+                                                       SDL_PIXELFORMAT_RGBA32);
+    if (!shot) {
+        return fail(std::string("screenshot: ") + SDL_GetError());
+    }
+    if (_frame) {
+        SDL_SetRenderTarget(_renderer, _frame);
+    }
+    const int read =
+        SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
+    if (_frame) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+    }
+    const bool saved = read == 0 && IMG_SavePNG(shot, path.c_str()) == 0;
+    SDL_FreeSurface(shot);
+    if (!saved) {
+        return fail("screenshot " + path.string() + ": " + SDL_GetError());
+    }
+    return true;
+}
+
+const Material* Renderer::MaterialOf(World& world, const std::string& path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    auto found = _materials.find(path);
+    if (found == _materials.end()) {
+        std::string error;
+        auto material = LoadMaterial(world.Assets(), path, error);
+        if (!material) {
+            world.GetLog().Error(error + "; drawn with the default look");
+        }
+        found = _materials.emplace(path, std::move(material)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) {
+    if (!vertices.empty()) {
+        SDL_RenderGeometry(_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                           nullptr, 0);
+    }
+}
+
+void Renderer::DrawImage(World& world, const Image& image) {
+    const GameObject& object = image.Owner();
+    Color color = image.DrawColor();
+    color.a *= HierarchyAlpha(object);
+    const FillMethod fill = image.GetFillMethod();
+    const float amount = fill == FillMethod::None ? 1.0f : image.FillAmount();
+    if (color.a <= 0 || amount <= 0) {
+        return;
+    }
+    const RectTransform& transform = object.Transform();
+    const Placement place{WorldMap(object), _screen};
+    SDL_Texture* texture = nullptr;
+    if (!image.Sprite().Empty()) {
+        const Material* material = MaterialOf(world, image.Material().path);
+        const bool grey = material && material->shader == Material::kGreyShader;
+        const int width = static_cast<int>(
+            std::lround(transform.size.x * Scale(place.map.a, place.map.b) * _screen.scale));
+        const int height = static_cast<int>(
+            std::lround(transform.size.y * Scale(place.map.c, place.map.d) * _screen.scale));
+        texture = _sprites->Get(world.Assets(), world.GetLog(), image.Sprite().path,
+                                std::max(width, 1), std::max(height, 1), grey);
+        if (!texture) {
+            return;  // unreadable, already logged
+        }
+    }
+    const FractionRect rect{-transform.pivot.x * transform.size.x,
+                            -transform.pivot.y * transform.size.y, transform.size.x,
+                            transform.size.y};
+    const SDL_Color tint = ToSdl(color);
+    std::vector<SDL_Vertex> vertices;
+    switch (fill) {
+        case FillMethod::Horizontal:
+            AddQuad(vertices, place, rect, amount, 1, tint);
+            break;
+        case FillMethod::Vertical:
+            AddQuad(vertices, place, rect, 1, amount, tint);
+            break;
+        case FillMethod::Radial:
+            AddRadial(vertices, place, rect, amount, tint);
+            break;
+        case FillMethod::None:
+            AddQuad(vertices, place, rect, 1, 1, tint);
+            break;
+    }
+    Geometry(texture, vertices);
+}
+
+void Renderer::DrawLabel(World& world, Text& label) {
+    const GameObject& object = label.Owner();
+    Color color = label.DrawColor();
+    const float groupAlpha = HierarchyAlpha(object);
+    color.a *= groupAlpha;
+    const Affine map = WorldMap(object);
+    // Text is laid out in the label's own units at the screen's resolution; the object's scale
+    // then stretches the texture like any picture, so a scale animation makes no new textures.
+    const float pixelsPerUnit = _screen.scale;
+    const float objectScale = Scale(map.c, map.d);
+    if (label.Value().empty() || pixelsPerUnit <= 0 || objectScale <= 0) {
+        label.ClearVerticesDirty();
+        return;
+    }
+    const RectTransform& transform = object.Transform();
+    const int pixelSize = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(label.FontSize()) * pixelsPerUnit)));
+    const int wrapWidth =
+        label.Wrap() ? std::max(1, static_cast<int>(std::lround(transform.size.x * pixelsPerUnit)))
+                     : 0;
+    const TextCache::TextImage* image =
+        _texts->Get(world.GetLog(), label.Value(), pixelSize, wrapWidth, label.Alignment());
+    if (!image) {
+        return;
+    }
+
+    LabelMesh& mesh = _labels[&label];
+    if (!mesh.label || label.VerticesDirty() || mesh.text != label.Value() ||
+        mesh.pixelSize != pixelSize || mesh.wrapWidth != wrapWidth ||
+        mesh.anchor != label.Alignment() || mesh.pixelsPerUnit != pixelsPerUnit) {
+        mesh = LabelMesh{
+            label, label.Value(), pixelSize, wrapWidth, label.Alignment(), pixelsPerUnit, {}};
+        const Rect labelRect{-transform.pivot.x * transform.size.x,
+                             -transform.pivot.y * transform.size.y, transform.size.x,
+                             transform.size.y};
+        const Vector2 block{static_cast<float>(image->width) / pixelsPerUnit,
+                            static_cast<float>(image->height) / pixelsPerUnit};
+        mesh.vertices = BuildLabelQuad(labelRect, block, label.Alignment(), label.GetColor());
+        label.ApplyMeshModifiers(mesh.vertices);
+        label.ClearVerticesDirty();
+        ++_stats.labelMeshesBuilt;
+    }
+    if (color.a <= 0) {
+        return;
+    }
+
+    const Material* outline = nullptr;
+    for (TextMeshModifier* modifier : label.MeshModifiers()) {
+        if (const auto* effect = dynamic_cast<const OutlineEx*>(modifier)) {
+            if (effect->LabelMaterial().shader == Material::kOutlineShader) {
+                outline = &effect->LabelMaterial();
+            }
+        }
+    }
+    if (!outline) {
+        if (const Material* own = MaterialOf(world, label.Material().path);
+            own && own->shader == Material::kOutlineShader) {
+            outline = own;
+        }
+    }
+
+    const Placement place{map, _screen};
+    const SDL_Color tint = ToSdl(color);
+    if (!outline) {
+        std::vector<SDL_Vertex> vertices;
+        vertices.reserve(mesh.vertices.size());
+        for (const TextVertex& vertex : mesh.vertices) {
+            vertices.push_back(place.Vertex(vertex.position.x, vertex.position.y,
+                                            {vertex.uv0.x, 1 - vertex.uv0.y}, tint));
+        }
+        vertices.resize(vertices.size() - vertices.size() % 3);
+        Geometry(image->texture, vertices);
+        return;
+    }
+
+    // The outline shader's part: the glyph inside its unstretched rectangle, and around it
+    // the outline colour, made of copies of the glyph's shape shifted in a ring of the width.
+    Color outlineColor = outline->GetColor(OutlineEx::kColorProperty, {1, 1, 1, 1});
+    outlineColor.a *= groupAlpha;
+    const SDL_Color ring = ToSdl(outlineColor);
+    const float radius = std::max(0.0f, outline->GetFloat(OutlineEx::kWidthProperty, 1)) *
+                         objectScale * pixelsPerUnit;
+    const auto glyphQuad = [&](const GlyphRect& glyph, SDL_Color tone, float dx, float dy) {
+        const Rect& r = glyph.position;
+        const auto corner = [&](float x, float y, float u, float v) {
+            SDL_Vertex vertex = place.Vertex(x, y, {u, 1 - v}, tone);
+            vertex.position.x += dx;
+            vertex.position.y += dy;
+            return vertex;
+        };
+        const SDL_Vertex a = corner(r.x, r.y, glyph.uvMin.x, glyph.uvMin.y);
+        const SDL_Vertex b = corner(r.x + r.width, r.y, glyph.uvMax.x, glyph.uvMin.y);
+        const SDL_Vertex c = corner(r.x + r.width, r.y + r.height, glyph.uvMax.x, glyph.uvMax.y);
+        const SDL_Vertex d = corner(r.x, r.y + r.height, glyph.uvMin.x, glyph.uvMax.y);
+        return std::vector<SDL_Vertex>{a, b, c, c, d, a};
+    };
+    const std::vector<GlyphRect> glyphs = GlyphRects(mesh.vertices);
+    std::vector<SDL_Vertex> vertices;
+    if (radius > 0 && outlineColor.a > 0) {
+        constexpr int kSteps = 16;
+        for (const float reach : {radius, radius * 0.5f}) {
+            for (int step = 0; step < kSteps; ++step) {
+                const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(step) /
+                                    static_cast<float>(kSteps);
+                for (const GlyphRect& glyph : glyphs) {
+                    const auto quad =
+                        glyphQuad(glyph, ring, reach * std::cos(angle), reach * std::sin(angle));
+                    vertices.insert(vertices.end(), quad.begin(), quad.end());
+                }
+            }
+            if (radius < 2) {
+                break;  // a thin ring has no gap to fill
+            }
+        }
+    }
+    for (const GlyphRect& glyph : glyphs) {
+        const auto quad = glyphQuad(glyph, tint, 0, 0);
+        vertices.insert(vertices.end(), quad.begin(), quad.end());
+    }
+    Geometry(image->texture, vertices);
+}
+
+void Renderer::DrawParticles(const ParticleSystem& particles) {
+    const GameObject& object = particles.Owner();
+    const float alpha = HierarchyAlpha(object);
+    if (particles.Particles().empty() || alpha <= 0) {
+        return;
+    }
+    // Particle positions are measured from the system's object, in its parent's units.
+    const Affine parent = object.Parent() ? WorldMap(*object.Parent()) : Affine{};
+    const Vector3 origin = object.Transform().localPosition;
+    const float side = kParticleSize * Scale(parent.a, parent.b) * _screen.scale;
+    std::vector<SDL_FRect> dots;
+    dots.reserve(particles.Particles().size());
+    for (const Particle& particle : particles.Particles()) {
+        const Vector2 at = _screen.ToPixels(parent.Apply(origin + particle.position));
+        dots.push_back({at.x - side * 0.5f, at.y - side * 0.5f, side, side});
+    }
+    const SDL_Color white = ToSdl({1, 1, 1, alpha});
+    SDL_SetRenderDrawColor(_renderer, white.r, white.g, white.b, white.a);
+    SDL_RenderFillRectsF(_renderer, dots.data(), static_cast<int>(dots.size()));
+}
+
+World::HookId InstallRenderer(World& world, Renderer& renderer) {
+    return world.AddFrameHook(FrameStage::Render, [&world, &renderer] { renderer.Render(world); });
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+// The SDL2 renderer: draws a World's objects in draw order (draw_order.h) onto the 720 x 1280
+// logical screen, fitted into the output with its aspect kept. The output is a window, or an
+// offscreen surface when asked or when there is no display. A screenshot of the last frame can
+// be saved as PNG at any moment.
+//
+// Supported: images (SVG rasterized at the drawn size, PNG; plain rectangles without a sprite),
+// colour and alpha times HierarchyAlpha, horizontal, vertical and radial fills, the "grey"
+// material, labels through SDL2_ttf (alignment, wrapping, one CJK font, text textures cached),
+// mesh modifiers on labels and the "outline" material they carry (OutlineEx), particles as small
+// dots, rotation and scale of every object. Not yet: masks and clipping, other shaders, label
+// rich text, particle colours and sprites.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/world.h"
+#include "engine/render/material_file.h"
+#include "engine/render/screen_space.h"
+#include "engine/render/sprite_cache.h"
+#include "engine/render/text_cache.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+class Image;
+class ParticleSystem;
+
+struct RendererSettings {
+    /// Output size in pixels.
+    int width = 720;
+    int height = 1280;
+    /// Draw offscreen even when a display is there.
+    bool offscreen = false;
+    std::string fontPath = std::string(kDefaultFontPath);
+    std::string title = "idletower";
+    /// The colour of the bars around the logical screen and below everything drawn.
+    Color background{0, 0, 0, 1};
+};
+
+/// Counters for tests and benchmarks.
+struct RenderStats {
+    std::int64_t frames = 0;
+    std::int64_t textTexturesMade = 0;
+    std::int64_t spriteTexturesMade = 0;
+    std::int64_t labelMeshesBuilt = 0;
+};
+
+class Renderer {
+  public:
+    /// A renderer on a window, or offscreen; null with the reason in `error` when neither can
+    /// be made. `log` hears about falling back to offscreen.
+    static std::unique_ptr<Renderer> Create(RendererSettings settings, Log& log,
+                                            std::string& error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool IsWindow() const { return _window != nullptr; }
+    int Width() const { return _settings.width; }
+    int Height() const { return _settings.height; }
+    const RenderStats& Stats() const;
+
+    /// Draws one frame of the world and shows it.
+    void Render(World& world);
+    /// Writes the last frame drawn (the background before the first) as a PNG file; false,
+    /// with the reason in `error` when given, when it cannot.
+    bool SaveScreenshot(const std::filesystem::path& path, std::string* error = nullptr);
+
+  private:
+    struct LabelMesh {
+        Ref<Text> label;
+        std::string text;
+        int pixelSize = 0;
+        int wrapWidth = 0;
+        TextAnchor anchor = TextAnchor::MiddleCenter;
+        float pixelsPerUnit = 0;
+        std::vector<TextVertex> vertices;
+    };
+
+    explicit Renderer(RendererSettings settings) : _settings(std::move(settings)) {}
+    bool Open(Log& log, std::string& error);
+
+    void DrawImage(World& world, const Image& image);
+    void DrawLabel(World& world, Text& label);
+    void DrawParticles(const ParticleSystem& particles);
+    const Material* MaterialOf(World& world, const std::string& path);
+    void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices);
+
+    RendererSettings _settings;
+    ScreenSpace _screen;
+    SDL_Window* _window = nullptr;
+    SDL_Surface* _surface = nullptr;  // offscreen output
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Texture* _frame = nullptr;  // a window draws here first, so screenshots read it back
+    bool _videoStarted = false;
+    std::unique_ptr<SpriteCache> _sprites;
+    std::unique_ptr<TextCache> _texts;
+    std::map<const Text*, LabelMesh> _labels;
+    std::map<std::string, std::optional<Material>, std::less<>> _materials;
+    mutable RenderStats _stats;
+};
+
+/// Draws the world with `renderer` at every frame's render stage; remove the hook (with
+/// World::RemoveFrameHook) before the renderer goes.
+World::HookId InstallRenderer(World& world, Renderer& renderer);
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/render/sprite_cache.h"
+
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/assets/asset_folder.h"
+#include "engine/log/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::int64_t kKeepFrames = 120;
+
+bool IsSvg(std::string_view path) {
+    return path.size() >= 4 && SDL_strcasecmp(path.data() + path.size() - 4, ".svg") == 0;
+}
+
+void MakeGrey(SDL_Surface& surface) {
+    SDL_LockSurface(&surface);
+    for (int y = 0; y < surface.h; ++y) {
+        auto* row = static_cast<std::uint8_t*>(surface.pixels) + y * surface.pitch;
+        for (int x = 0; x < surface.w; ++x) {
+            std::uint8_t* pixel = row + x * 4;  // RGBA32: bytes in red, green, blue, alpha order
+            const auto luminance =
+                static_cast<std::uint8_t>((pixel[0] * 77 + pixel[1] * 150 + pixel[2] * 29) >> 8);
+            pixel[0] = pixel[1] = pixel[2] = luminance;
+        }
+    }
+    SDL_UnlockSurface(&surface);
+}
+
+}  // namespace
+
+SpriteCache::~SpriteCache() {
+    for (auto& [key, entry] : _entries) {
+        SDL_DestroyTexture(entry.texture);
+    }
+}
+
+SDL_Texture* SpriteCache::Get(const AssetFolder& assets, Log& log, const std::string& path,
+                              int width, int height, bool grey) {
+    if (_failed.contains(path) || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    // Only SVG depends on the drawn size; a bitmap is one texture whatever the size.
+    const Key key = IsSvg(path) ? Key{path, width, height, grey} : Key{path, 0, 0, grey};
+    if (auto found = _entries.find(key); found != _entries.end()) {
+        found->second.lastUsed = _frame;
+        return found->second.texture;
+    }
+    SDL_Texture* texture = Make(assets, log, key);
+    if (!texture) {
+        _failed.insert(path);
+        return nullptr;
+    }
+    ++_made;
+    _entries.emplace(key, Entry{texture, _frame});
+    return texture;
+}
+
+SDL_Texture* SpriteCache::Make(const AssetFolder& assets, Log& log, const Key& key) {
+    const auto& [path, width, height, grey] = key;
+    const auto file = assets.Resolve(path);
+    if (!file) {
+        log.Error("sprite " + path + ": not a path inside the assets folder");
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromFile(file->c_str(), "rb");
+    if (!stream) {
+        log.Error("sprite " + path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Surface* loaded =
+        IsSvg(path) ? IMG_LoadSizedSVG_RW(stream, width, height) : IMG_Load_RW(stream, 0);
+    SDL_RWclose(stream);
+    if (!loaded) {
+        log.Error("sprite " + path + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!pixels) {
+        log.Error("sprite " + path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    if (grey) {
+        MakeGrey(*pixels);
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, pixels);
+    SDL_FreeSurface(pixels);
+    if (!texture) {
+        log.Error("sprite " + path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+void SpriteCache::EndFrame() {
+    ++_frame;
+    std::erase_if(_entries, [this](auto& item) {
+        if (_frame - item.second.lastUsed <= kKeepFrames) {
+            return false;
+        }
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
+}
+
+}  // namespace engine

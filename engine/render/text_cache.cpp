@@ -1,0 +1,107 @@
+#include "engine/render/text_cache.h"
+
+#include <utility>
+
+#include "engine/log/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::int64_t kKeepFrames = 120;
+
+int WrappedAlign(TextAnchor anchor) {
+    switch (static_cast<int>(anchor) % 3) {
+        case 0:
+            return TTF_WRAPPED_ALIGN_LEFT;
+        case 1:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        default:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+    }
+}
+
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer& renderer, std::string fontPath)
+    : _renderer(renderer), _fontPath(std::move(fontPath)) {
+    _ttfReady = TTF_Init() == 0;
+}
+
+TextCache::~TextCache() {
+    for (auto& [key, entry] : _entries) {
+        SDL_DestroyTexture(entry.image.texture);
+    }
+    for (auto& [size, font] : _fonts) {
+        TTF_CloseFont(font);
+    }
+    if (_ttfReady) {
+        TTF_Quit();
+    }
+}
+
+TTF_Font* TextCache::Font(Log& log, int pixelSize) {
+    if (_fontMissing) {
+        return nullptr;
+    }
+    if (auto found = _fonts.find(pixelSize); found != _fonts.end()) {
+        return found->second;
+    }
+    TTF_Font* font = _ttfReady ? TTF_OpenFont(_fontPath.c_str(), pixelSize) : nullptr;
+    if (!font) {
+        _fontMissing = true;
+        log.Error("no font for labels at " + _fontPath + " (" + TTF_GetError() +
+                  "); install fonts-wqy-microhei or set the font path; labels are not drawn");
+        return nullptr;
+    }
+    _fonts.emplace(pixelSize, font);
+    return font;
+}
+
+const TextCache::TextImage* TextCache::Get(Log& log, const std::string& text, int pixelSize,
+                                           int wrapWidth, TextAnchor anchor) {
+    if (text.empty() || pixelSize <= 0) {
+        return nullptr;
+    }
+    const int align = WrappedAlign(anchor);
+    const Key key{text, pixelSize, wrapWidth, align};
+    if (auto found = _entries.find(key); found != _entries.end()) {
+        found->second.lastUsed = _frame;
+        return &found->second.image;
+    }
+    TTF_Font* font = Font(log, pixelSize);
+    if (!font) {
+        return nullptr;
+    }
+    TTF_SetFontWrappedAlign(font, align);
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                       static_cast<Uint32>(std::max(wrapWidth, 0)));
+    if (!surface) {
+        log.Warning("label text could not be laid out: " + std::string(TTF_GetError()));
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, surface);
+    const TextImage image{texture, surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        log.Warning("label texture could not be made: " + std::string(SDL_GetError()));
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    ++_made;
+    return &_entries.emplace(key, Entry{image, _frame}).first->second.image;
+}
+
+void TextCache::EndFrame() {
+    ++_frame;
+    std::erase_if(_entries, [this](auto& item) {
+        if (_frame - item.second.lastUsed <= kKeepFrames) {
+            return false;
+        }
+        SDL_DestroyTexture(item.second.image.texture);
+        return true;
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// Laid-out label text as textures of one SDL renderer, through SDL2_ttf. Text is drawn white
+// and tinted when drawn, so one texture serves every colour (and the outline colour) of the
+// same text; it is kept per text, pixel size, wrap width and alignment, and made again only
+// when one of those changes, since laying text out costs several times drawing it. Entries not
+// drawn for a while are let go. SDL2_ttf has no font fallback: the one font must cover every
+// character shown. A missing font is one clear error, after which labels draw as nothing.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "engine/ui/text.h"
+
+namespace engine {
+
+class Log;
+
+/// WenQuanYi Micro Hei as Debian installs it (fonts-wqy-microhei): covers Chinese and Latin.
+inline constexpr std::string_view kDefaultFontPath =
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+class TextCache {
+  public:
+    struct TextImage {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+
+    TextCache(SDL_Renderer& renderer, std::string fontPath);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    /// The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: only at line
+    /// breaks) and aligned by the anchor's column; null for empty text or without a font.
+    const TextImage* Get(Log& log, const std::string& text, int pixelSize, int wrapWidth,
+                         TextAnchor anchor);
+    void EndFrame();
+    std::int64_t TexturesMade() const { return _made; }
+    std::size_t Size() const { return _entries.size(); }
+
+  private:
+    using Key = std::tuple<std::string, int, int, int>;
+    struct Entry {
+        TextImage image;
+        std::int64_t lastUsed = 0;
+    };
+
+    TTF_Font* Font(Log& log, int pixelSize);
+
+    SDL_Renderer& _renderer;
+    std::string _fontPath;
+    bool _ttfReady = false;
+    bool _fontMissing = false;
+    std::map<int, TTF_Font*> _fonts;
+    std::map<Key, Entry> _entries;
+    std::int64_t _frame = 0;
+    std::int64_t _made = 0;
+};
+
+}  // namespace engine
