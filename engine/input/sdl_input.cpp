@@ -1,0 +1,174 @@
+#include "engine/input/sdl_input.h"
+
+#include <utility>
+
+#include "engine/input/pointer_input.h"
+#include "engine/render/screen_space.h"
+#include "engine/render/screen_to_logical.h"
+
+namespace engine {
+
+void ApplyInputHints() {
+    // A touch must arrive once, as a touch: SDL would otherwise also send it as mouse events
+    // and a tap would press twice. The same for a mouse turned into touches.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Android's back key reaches the game only when trapped; it quits like Escape.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // Let the input method draw its own candidate list: the game does not draw one.
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+}
+
+SdlInput::SdlInput(World& world, PointerInput& pointer, int width, int height)
+    : _world(world), _pointer(pointer), _width(width), _height(height) {
+    ApplyInputHints();
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+        _eventsStarted = true;
+    } else {
+        _world.GetLog().Warning(std::string("no SDL events: ") + SDL_GetError());
+    }
+    // SDL turns text input on with its video; it stays off until a field is focused.
+    FollowFocus();
+}
+
+SdlInput::~SdlInput() {
+    if (_textInput) {
+        SDL_StopTextInput();
+    }
+    if (_eventsStarted) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+}
+
+void SdlInput::Pump() {
+    FollowFocus();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        Handle(event);
+    }
+    FollowFocus();
+}
+
+void SdlInput::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const SDL_MouseButtonEvent& button = event.button;
+            if (button.button != SDL_BUTTON_LEFT || button.which == SDL_TOUCH_MOUSEID) {
+                return;
+            }
+            const Vector2 at = Logical(button.windowID, static_cast<float>(button.x),
+                                       static_cast<float>(button.y));
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                _pointer.Press(at);
+            } else {
+                _pointer.Release(at);
+            }
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            // One finger is the pointer; others are ignored until it lifts.
+            const SDL_TouchFingerEvent& finger = event.tfinger;
+            if (event.type == SDL_FINGERDOWN && !_fingerDown) {
+                _fingerDown = true;
+                _finger = finger.fingerId;
+            } else if (event.type == SDL_FINGERUP && _fingerDown && finger.fingerId == _finger) {
+                _fingerDown = false;
+            } else {
+                return;
+            }
+            int width = _width, height = _height;
+            if (SDL_Window* window = SDL_GetWindowFromID(finger.windowID)) {
+                SDL_GetWindowSize(window, &width, &height);
+            }
+            // Finger positions are fractions of the window.
+            const Vector2 at = Logical(finger.windowID, finger.x * static_cast<float>(width),
+                                       finger.y * static_cast<float>(height));
+            if (event.type == SDL_FINGERDOWN) {
+                _pointer.Press(at);
+            } else {
+                _pointer.Release(at);
+            }
+            break;
+        }
+        case SDL_TEXTEDITING:
+            _composition = event.edit.text;
+            break;
+        case SDL_TEXTINPUT:
+            _composition.clear();
+            _pointer.TypeText(event.text.text);
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(event.key);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                PostQuit();
+            }
+            break;
+        case SDL_QUIT:
+            PostQuit();
+            break;
+        default:
+            break;
+    }
+    FollowFocus();
+}
+
+Vector2 SdlInput::Logical(Uint32 windowId, float x, float y) const {
+    int width = _width, height = _height;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+        SDL_GetWindowSize(window, &width, &height);
+    }
+    return ToLogical(ScreenSpace::Fit(width, height), {x, y});
+}
+
+void SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
+    switch (key.keysym.sym) {
+        case SDLK_BACKSPACE:
+            if (_composition.empty()) {
+                _pointer.Backspace();
+            }
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (_composition.empty() && !key.repeat) {
+                _pointer.Submit();
+            }
+            break;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            if (!key.repeat) {
+                PostQuit();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInput::FollowFocus() {
+    const bool wanted = _pointer.Focused() != nullptr;
+    if (wanted != _textInput) {
+        _textInput = wanted;
+        _composition.clear();
+    }
+    // Asked of SDL each time: starting its video turns text input back on.
+    const bool active = SDL_IsTextInputActive() == SDL_TRUE;
+    if (wanted && !active) {
+        SDL_StartTextInput();
+    } else if (!wanted && active) {
+        SDL_StopTextInput();
+    }
+}
+
+void SdlInput::PostQuit() {
+    _world.PostHostMessage({"SDKManager", "GameQuit", std::nullopt});
+}
+
+World::HookId InstallSdlInput(World& world, SdlInput& input) {
+    return world.AddFrameHook(FrameStage::Input, [&input] { input.Pump(); });
+}
+
+}  // namespace engine

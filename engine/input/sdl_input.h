@@ -1,0 +1,66 @@
+// The SDL event pump of a windowed World: once a frame, in the input stage, it drains SDL's
+// event queue into a PointerInput.
+//   - The left mouse button and the first finger on a touch screen press and release; window
+//     pixels become logical units through the same letterbox fit the renderer draws with.
+//   - Text comes from SDL's text input, which is on only while an input field is focused (so an
+//     input method pops up for fields only). A composition in progress (SDL_TEXTEDITING) stays
+//     with the input method, which also takes Backspace and Enter meanwhile; the committed text
+//     (SDL_TEXTINPUT, UTF-8, Chinese included) is typed into the field.
+//   - Backspace deletes, Enter submits.
+//   - Escape, the Android back key and closing the window post the host callback
+//     SDKManager.GameQuit; the game decides whether to quit.
+// Other events are ignored. SDL's event subsystem is started for the pump's lifetime.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+class PointerInput;
+
+/// Sets the SDL hints the input depends on; called by SdlInput, and best called by a host
+/// before SDL starts its video as well.
+void ApplyInputHints();
+
+class SdlInput {
+  public:
+    /// `width` x `height` is the output's size in pixels, used for events of no known window
+    /// (an event of a window uses that window's current size).
+    SdlInput(World& world, PointerInput& pointer, int width, int height);
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    /// Handles every event waiting in SDL's queue.
+    void Pump();
+    void Handle(const SDL_Event& event);
+
+    /// The input method's text being composed, shown by nothing yet.
+    const std::string& Composition() const { return _composition; }
+
+  private:
+    Vector2 Logical(Uint32 windowId, float x, float y) const;
+    void HandleKey(const SDL_KeyboardEvent& key);
+    void FollowFocus();
+    void PostQuit();
+
+    World& _world;
+    PointerInput& _pointer;
+    int _width;
+    int _height;
+    bool _eventsStarted = false;
+    bool _textInput = false;
+    std::string _composition;
+    SDL_FingerID _finger = 0;
+    bool _fingerDown = false;
+};
+
+/// Pumps `input` at every frame's input stage; remove the hook (World::RemoveFrameHook) before
+/// the input goes.
+World::HookId InstallSdlInput(World& world, SdlInput& input);
+
+}  // namespace engine
