@@ -1,5 +1,5 @@
 # The two commands of the README, and the pieces CI runs.
-.PHONY: run test asan format-check setup
+.PHONY: run server test asan format-check setup
 
 JOBS ?= $(shell nproc)
 
@@ -7,6 +7,11 @@ run: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target idletower
 	./build/release/app/idletower $(ARGS)
+
+server: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target idletower-server
+	./build/release/app/idletower-server --port 0 --db build/idletower-server.db $(ARGS)
 
 test: setup
 	cmake --preset debug >/dev/null
