@@ -265,16 +265,28 @@ World::HookId World::AddFrameHook(FrameStage stage, std::function<void()> hook) 
 }
 
 void World::RemoveFrameHook(HookId id) {
-    std::erase_if(_hooks, [id](const Hook& hook) { return hook.id == id; });
+    for (Hook& hook : _hooks) {
+        if (hook.id == id) {
+            hook.run = nullptr;
+        }
+    }
+    if (_runningHooks == 0) {
+        std::erase_if(_hooks, [](const Hook& hook) { return !hook.run; });
+    }
 }
 
 void World::RunHooks(FrameStage stage) {
-    // A hook may add or remove hooks; run the ones present when the stage began.
-    const std::vector<Hook> hooks = _hooks;
-    for (const Hook& hook : hooks) {
-        if (hook.stage == stage) {
-            hook.run();
+    // Hooks added during the stage wait for the next frame; removed ones stop at once. The
+    // deque keeps each hook in place while it runs, whatever the others add.
+    ++_runningHooks;
+    const std::size_t count = _hooks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (_hooks[i].stage == stage && _hooks[i].run) {
+            _hooks[i].run();
         }
+    }
+    if (--_runningHooks == 0) {
+        std::erase_if(_hooks, [](const Hook& hook) { return !hook.run; });
     }
 }
 

@@ -7,6 +7,7 @@
 // Render hooks, end-of-frame sequences, then deferred destruction.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -197,7 +198,8 @@ class World {
         FrameStage stage;
         std::function<void()> run;
     };
-    std::vector<Hook> _hooks;
+    std::deque<Hook> _hooks;
+    int _runningHooks = 0;
     HookId _nextHookId = 1;
 };
 

@@ -141,3 +141,22 @@ TEST(Lifecycle, WorldShutdownRunsEveryDestructionStep) {
     EXPECT_THAT(events,
                 ElementsAre("scene.Awake", "kept.Awake", "scene.OnDestroy", "kept.OnDestroy"));
 }
+
+TEST(FrameHooks, RunInTheirStageAndMayAddOrRemoveHooksWhileRunning) {
+    test::WorldFixture world;
+    std::vector<std::string> ran;
+    engine::World::HookId second = 0;
+    const auto first = world->AddFrameHook(engine::FrameStage::Input, [&] {
+        ran.push_back("first");
+        world->RemoveFrameHook(second);
+        world->AddFrameHook(engine::FrameStage::Input, [&] { ran.push_back("added"); });
+    });
+    second = world->AddFrameHook(engine::FrameStage::Input, [&] { ran.push_back("second"); });
+    world->AddFrameHook(engine::FrameStage::Render, [&] { ran.push_back("render"); });
+    world.Step();
+    EXPECT_THAT(ran, ElementsAre("first", "render")) << "removed at once, added next frame";
+    world->RemoveFrameHook(first);
+    ran.clear();
+    world.Step();
+    EXPECT_THAT(ran, ElementsAre("added", "render"));
+}
