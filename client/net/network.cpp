@@ -29,6 +29,13 @@ void Network::Reflect(engine::FieldVisitor& fields) {
 
 void Network::Awake() {
     SingletonBehaviour::Awake();
+    // A run may point the game at another server than the one in the scene data.
+    if (const auto url = GetWorld().Settings().Option("login-url")) {
+        Url = *url;
+    }
+    if (const auto url = GetWorld().Settings().Option("ad-callback-url")) {
+        CallBackUrl = *url;
+    }
     _loginUrl = Url;
     _gameUrl.clear();
     _requests.clear();

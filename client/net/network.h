@@ -30,11 +30,11 @@ class Network : public SingletonBehaviour<Network> {
     using ConnectReq = wire::Network::ConnectReq;
     using ConnectResp = wire::Network::ConnectResp;
 
-    /// Address of the login server.
+    /// Address of the login server; a run's "login-url" setting replaces it.
     std::string Url;
     /// Time limit of one call, in whole seconds.
     std::int32_t Timeout = 10;
-    /// Address of the ad-completion notice.
+    /// Address of the ad-completion notice; a run's "ad-callback-url" setting replaces it.
     std::string CallBackUrl;
 
     std::shared_ptr<IRequest> Send(std::string_view id, std::string_view json,

@@ -281,11 +281,105 @@ const Material* Renderer::MaterialOf(World& world, const std::string& path) {
     return found->second ? &*found->second : nullptr;
 }
 
-void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) {
-    if (!vertices.empty()) {
-        SDL_RenderGeometry(_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
-                           nullptr, 0);
+namespace {
+
+// Two triangles that make one upright rectangle of one colour, its texture mapped straight on:
+// drawn as a copy, which is exact and much cheaper than the triangle rasterizer.
+bool AsRectangle(const std::vector<SDL_Vertex>& vertices, SDL_FRect& destination, SDL_FRect& source,
+                 SDL_RendererFlip& flip, int textureWidth, int textureHeight) {
+    if (vertices.size() != 6) {
+        return false;
     }
+    const SDL_Vertex& first = vertices.front();
+    float left = first.position.x, right = left, top = first.position.y, bottom = top;
+    for (const SDL_Vertex& v : vertices) {
+        left = std::min(left, v.position.x);
+        right = std::max(right, v.position.x);
+        top = std::min(top, v.position.y);
+        bottom = std::max(bottom, v.position.y);
+    }
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
+    bool seen[4] = {false, false, false, false};
+    for (const SDL_Vertex& v : vertices) {
+        const bool atLeft = v.position.x == left, atRight = v.position.x == right;
+        const bool atTop = v.position.y == top, atBottom = v.position.y == bottom;
+        if ((!atLeft && !atRight) || (!atTop && !atBottom) || v.color.r != first.color.r ||
+            v.color.g != first.color.g || v.color.b != first.color.b ||
+            v.color.a != first.color.a) {
+            return false;
+        }
+        // Each side of the rectangle has one texture coordinate.
+        const auto same = [](bool& known, float& value, float now) {
+            if (!known) {
+                known = true;
+                value = now;
+                return true;
+            }
+            return value == now;
+        };
+        if (!same(seen[atLeft ? 0 : 1], atLeft ? uLeft : uRight, v.tex_coord.x) ||
+            !same(seen[atTop ? 2 : 3], atTop ? vTop : vBottom, v.tex_coord.y)) {
+            return false;
+        }
+    }
+    destination = {left, top, right - left, bottom - top};
+    flip = SDL_FLIP_NONE;
+    if (uLeft > uRight) {
+        std::swap(uLeft, uRight);
+        flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL);
+    }
+    if (vTop > vBottom) {
+        std::swap(vTop, vBottom);
+        flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
+    }
+    source = {uLeft * static_cast<float>(textureWidth), vTop * static_cast<float>(textureHeight),
+              (uRight - uLeft) * static_cast<float>(textureWidth),
+              (vBottom - vTop) * static_cast<float>(textureHeight)};
+    return source.w > 0 && source.h > 0;
+}
+
+}  // namespace
+
+void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) {
+    if (vertices.empty()) {
+        return;
+    }
+    if (!texture) {
+        SDL_RenderGeometry(_renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                           nullptr, 0);
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    SDL_FRect destination, source;
+    SDL_RendererFlip flip;
+    if (AsRectangle(vertices, destination, source, flip, width, height)) {
+        const SDL_Color tint = vertices.front().color;
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        const SDL_Rect whole{static_cast<int>(std::lround(source.x)),
+                             static_cast<int>(std::lround(source.y)),
+                             std::max(1, static_cast<int>(std::lround(source.w))),
+                             std::max(1, static_cast<int>(std::lround(source.h)))};
+        SDL_RenderCopyExF(_renderer, texture, &whole, &destination, 0, nullptr, flip);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        return;
+    }
+    // The software rasterizer reads one texel past the edge for a coordinate of exactly 1, so
+    // coordinates stay half a texel inside the texture.
+    _clamped.assign(vertices.begin(), vertices.end());
+    const float uMin = 0.5f / static_cast<float>(std::max(width, 1));
+    const float vMin = 0.5f / static_cast<float>(std::max(height, 1));
+    for (SDL_Vertex& v : _clamped) {
+        v.tex_coord.x = std::clamp(v.tex_coord.x, uMin, 1 - uMin);
+        v.tex_coord.y = std::clamp(v.tex_coord.y, vMin, 1 - vMin);
+    }
+    SDL_RenderGeometry(_renderer, texture, _clamped.data(), static_cast<int>(_clamped.size()),
+                       nullptr, 0);
 }
 
 void Renderer::DrawImage(World& world, const Image& image) {

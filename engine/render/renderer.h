@@ -95,6 +95,7 @@ class Renderer {
     void DrawParticles(const ParticleSystem& particles);
     const Material* MaterialOf(World& world, const std::string& path);
     void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices);
+    std::vector<SDL_Vertex> _clamped;  // Geometry's working copy, kept to save allocations
 
     RendererSettings _settings;
     ScreenSpace _screen;

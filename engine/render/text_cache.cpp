@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/log/log.h"
+#include "engine/text/line_break.h"
 
 namespace engine {
 
@@ -74,9 +75,14 @@ const TextCache::TextImage* TextCache::Get(Log& log, const std::string& text, in
         return nullptr;
     }
     TTF_SetFontWrappedAlign(font, align);
+    // Lines are broken here by the rules of Chinese text; the library then only follows them.
+    const std::string lines = BreakLines(text, wrapWidth, [font](std::string_view piece) {
+        int w = 0;
+        const std::string line(piece);
+        return TTF_SizeUTF8(font, line.c_str(), &w, nullptr) == 0 ? w : 0;
+    });
     SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                       static_cast<Uint32>(std::max(wrapWidth, 0)));
+        TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!surface) {
         log.Warning("label text could not be laid out: " + std::string(TTF_GetError()));
         return nullptr;

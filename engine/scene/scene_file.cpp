@@ -103,7 +103,12 @@ class TreeBuilder {
 
   private:
     void ApplyNode(const Json& node, GameObject& object, const FileScope& scope,
-                   const std::string& place, bool allowStructure);
+                   const std::string& place, bool allowStructure, bool templateUse);
+    void AddStructure(const Json& node, GameObject& object, FileScope& scope,
+                      const std::string& place, bool overrideExisting);
+    void ApplyParts(const Json& node, GameObject& object, FileScope& scope,
+                    const std::string& place);
+    Component* FindComponent(GameObject& object, std::string_view typeName) const;
 
     World& _world;
     const std::vector<GameObject*>* _outside;
@@ -315,7 +320,7 @@ class FieldReader final : public FieldVisitor {
 };
 
 void TreeBuilder::ApplyNode(const Json& node, GameObject& object, const FileScope& scope,
-                            const std::string& place, bool allowStructure) {
+                            const std::string& place, bool allowStructure, bool templateUse) {
     RectTransform& t = object.Transform();
     const auto vector = [&](const char* key, float* out, std::size_t least, std::size_t most) {
         if (const auto found = node.find(key);
@@ -347,7 +352,8 @@ void TreeBuilder::ApplyNode(const Json& node, GameObject& object, const FileScop
         static const std::set<std::string, std::less<>> structure = {"components", "children"};
         static const std::set<std::string, std::less<>> common = {
             "name", "active", "position", "scale", "size", "pivot", "rotation", "prefab"};
-        if (!common.contains(key) && !(allowStructure && structure.contains(key))) {
+        if (!common.contains(key) && !(allowStructure && structure.contains(key)) &&
+            !(templateUse && key == "parts")) {
             Fail(scope, place, "unknown key \"" + key + "\"");
         }
     }
@@ -382,57 +388,113 @@ GameObject* TreeBuilder::Build(const Json& node, GameObject* parent, FileScope& 
             return nullptr;
         }
         inner.roots.emplace_back(rootName, object);
-        ApplyNode(node, *object, scope, place, /*allowStructure=*/false);
+        ApplyNode(node, *object, scope, place, /*allowStructure=*/true, /*templateUse=*/true);
+        AddStructure(node, *object, scope, place, /*overrideExisting=*/true);
+        ApplyParts(node, *object, scope, place);
     } else {
         const std::string name = node.value("name", std::string());
         object = &_world.CreateObject(name, parent);
-        ApplyNode(node, *object, scope, place, /*allowStructure=*/true);
-        if (const auto components = node.find("components"); components != node.end()) {
-            if (!components->is_array()) {
-                Fail(scope, place, "\"components\" must be a list");
-            } else {
-                for (const Json& entry : *components) {
-                    const auto type = entry.is_object() ? entry.find("type") : entry.end();
-                    if (type == entry.end() || !type->is_string()) {
-                        Fail(scope, place, "a component needs a \"type\"");
-                        break;
-                    }
-                    const std::string typeName = type->get<std::string>();
-                    Component* component = _world.Types().Create(typeName, *object);
-                    if (!component) {
-                        Fail(scope, place, "unknown component type \"" + typeName + "\"");
-                        break;
-                    }
-                    FieldReader reader(*this, entry, scope, place + ", " + typeName);
-                    component->Reflect(reader);
-                    reader.CheckAllUsed({"type"});
-                    if (Failed()) {
-                        break;
-                    }
-                }
-            }
-        }
-        if (const auto children = node.find("children"); children != node.end() && !Failed()) {
-            if (!children->is_array()) {
-                Fail(scope, place, "\"children\" must be a list");
-            } else {
-                for (const Json& child : *children) {
-                    const std::string childName =
-                        child.is_object() ? child.value("name", std::string()) : "";
-                    Build(child, object, scope,
-                          place.empty() ? childName : place + "/" + childName);
-                    if (Failed()) {
-                        break;
-                    }
-                }
-            }
-        }
+        ApplyNode(node, *object, scope, place, /*allowStructure=*/true, /*templateUse=*/false);
+        AddStructure(node, *object, scope, place, /*overrideExisting=*/false);
     }
     if (const auto active = node.find("active"); active != node.end() && !Failed()) {
         active->is_boolean() ? object->SetActive(active->get<bool>())
                              : Fail(scope, place, "\"active\" must be a boolean");
     }
     return object;
+}
+
+Component* TreeBuilder::FindComponent(GameObject& object, std::string_view typeName) const {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        const std::string* name = _world.Types().NameOf(object.ComponentAt(i));
+        if (name && *name == typeName) {
+            return &object.ComponentAt(i);
+        }
+    }
+    return nullptr;
+}
+
+void TreeBuilder::AddStructure(const Json& node, GameObject& object, FileScope& scope,
+                               const std::string& place, bool overrideExisting) {
+    if (const auto components = node.find("components"); components != node.end()) {
+        if (!components->is_array()) {
+            Fail(scope, place, "\"components\" must be a list");
+        } else {
+            for (const Json& entry : *components) {
+                const auto type = entry.is_object() ? entry.find("type") : entry.end();
+                if (type == entry.end() || !type->is_string()) {
+                    Fail(scope, place, "a component needs a \"type\"");
+                    break;
+                }
+                const std::string typeName = type->get<std::string>();
+                // On a template use, a component the template already has takes the listed
+                // fields over its own; any other is added.
+                Component* component = overrideExisting ? FindComponent(object, typeName) : nullptr;
+                if (!component) {
+                    component = _world.Types().Create(typeName, object);
+                }
+                if (!component) {
+                    Fail(scope, place, "unknown component type \"" + typeName + "\"");
+                    break;
+                }
+                FieldReader reader(*this, entry, scope, place + ", " + typeName);
+                component->Reflect(reader);
+                reader.CheckAllUsed({"type"});
+                if (Failed()) {
+                    break;
+                }
+            }
+        }
+    }
+    if (const auto children = node.find("children"); children != node.end() && !Failed()) {
+        if (!children->is_array()) {
+            Fail(scope, place, "\"children\" must be a list");
+        } else {
+            for (const Json& child : *children) {
+                const std::string childName =
+                    child.is_object() ? child.value("name", std::string()) : "";
+                Build(child, &object, scope, place.empty() ? childName : place + "/" + childName);
+                if (Failed()) {
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void TreeBuilder::ApplyParts(const Json& node, GameObject& object, FileScope& scope,
+                             const std::string& place) {
+    const auto parts = node.find("parts");
+    if (parts == node.end() || Failed()) {
+        return;
+    }
+    if (!parts->is_object()) {
+        Fail(scope, place, "\"parts\" must map paths inside the template to nodes");
+        return;
+    }
+    for (const auto& [path, part] : parts->items()) {
+        const std::string partPlace = place + "/" + path;
+        GameObject* target = object.Find(path);
+        if (!target) {
+            Fail(scope, place, "the template has no object \"" + path + "\"");
+            return;
+        }
+        if (!part.is_object() || part.contains("prefab") || part.contains("parts") ||
+            part.contains("name")) {
+            Fail(scope, partPlace, "a part is a node without \"prefab\", \"parts\" or \"name\"");
+            return;
+        }
+        ApplyNode(part, *target, scope, partPlace, /*allowStructure=*/true,
+                  /*templateUse=*/false);
+        AddStructure(part, *target, scope, partPlace, /*overrideExisting=*/true);
+        if (const auto active = part.find("active"); active != part.end() && !Failed()) {
+            active->is_boolean() ? target->SetActive(active->get<bool>())
+                                 : Fail(scope, partPlace, "\"active\" must be a boolean");
+        }
+        if (Failed()) {
+            return;
+        }
+    }
 }
 
 void TreeBuilder::ResolveReferences() {

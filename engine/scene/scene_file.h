@@ -7,7 +7,14 @@
 //                   "pivot": [x, y], "scale": [x, y, z], "rotation": degrees,
 //                   "components": [{"type": "Button", "Interactable": true, ...}],
 //                   "children": [node, ...]}
-//   template use:  {"prefab": "prefabs/row.json", "name": ..., "active": ..., "position": ...}
+//   template use:  {"prefab": "prefabs/row.json", "name": ..., "active": ..., "position": ...,
+//                   "components": [...], "children": [...],
+//                   "parts": {"frame/content": {"size": ..., "components": [...], "children": [...]}}}
+//
+// A template use may add to the copy: components on its root (a type the root already has
+// takes the listed fields over the template's values), children under its root, and the same
+// for objects inside it named by "parts" paths. What a use adds is written in the using file,
+// so its references are paths of that file.
 //
 // Component fields are those of the type's Reflect. A reference to an object or component is
 // the path of an object in the same file, starting with one of the file's top-level names

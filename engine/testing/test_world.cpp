@@ -35,6 +35,7 @@ TestWorld::TestWorld(TestWorldOptions options) {
     WorldSettings settings;
     settings.developmentRun = options.developmentRun;
     settings.logToStderr = options.logToStderr;
+    settings.options = std::move(options.options);
     settings.assetsFolder = std::move(options.assetsFolder);
     if (options.dataFolder.empty()) {
         _ownDataFolder = FreshTemporaryFolder();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct TestWorldOptions {
     std::filesystem::path dataFolder;    // empty: a fresh temporary folder of its own
     bool developmentRun = false;
     bool logToStderr = false;
+    /// Named settings of the run (WorldSettings::options).
+    std::map<std::string, std::string, std::less<>> options;
 };
 
 class TestWorld {

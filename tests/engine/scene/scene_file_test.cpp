@@ -69,6 +69,27 @@ TEST_F(SceneFileTest, LoadsObjectsFieldsReferencesAndNestedTemplates) {
     EXPECT_EQ(ProbeAt("services").Target.Get(), &Object("canvas"));
 }
 
+TEST_F(SceneFileTest, ATemplateUseAddsAndOverridesInTheUsingFilesTerms) {
+    ASSERT_TRUE(engine::LoadSceneFile(*world, "scenes/extended_uses.json"));
+    EXPECT_EQ(world.log->Entries().size(), 0u);
+
+    // The root's Probe is the template's, with the use's fields over it; its references are
+    // paths of the using file.
+    GameObject& row = Object("canvas/row");
+    EXPECT_EQ(row.ComponentCount(), 1u);
+    EXPECT_EQ(ProbeAt("canvas/row").Title, "own");
+    EXPECT_EQ(ProbeAt("canvas/row").Target.Get(), &Object("canvas/row/extra"));
+    EXPECT_EQ(ProbeAt("canvas/row").Partner.Get(), &ProbeAt("canvas/row/badge"));
+    EXPECT_EQ(Object("canvas/row/extra").Transform().localPosition, (engine::Vector3{5, 6, 0}));
+
+    Probe& badge = ProbeAt("canvas/row/badge");
+    EXPECT_EQ(badge.Title, "icon");
+    EXPECT_EQ(badge.Count, 9);
+    EXPECT_EQ(Object("canvas/row/badge").Transform().localPosition, (engine::Vector3{1, 2, 0}));
+    EXPECT_TRUE(Object("canvas/row/badge").Find("dot"));
+    EXPECT_FALSE(Object("canvas/row/label").ActiveSelf());
+}
+
 TEST_F(SceneFileTest, ASceneFileCanBeARegisteredScene) {
     engine::RegisterSceneFile(*world, "main", "scenes/main.json");
     world->LoadScene("main");
@@ -110,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"bad_json.json", "not valid JSON"},
                       BadFile{"bad_key.json", "unknown key \"colour\""},
                       BadFile{"bad_asset_path.json", "not a path inside the assets folder"},
+                      BadFile{"bad_part.json", "the template has no object \"nope\""},
                       BadFile{"missing.json", "file not found"}));
 
 TEST_F(SceneFileTest, CopiesOfATemplateAreAwakeAndSeparate) {

@@ -1,0 +1,63 @@
+// The game's own start scene: it loads cleanly, logs a new device in, goes back to itself on a
+// reload without a second copy of any service, and looks like the start of a finished game.
+#include <gtest/gtest.h>
+
+#include "client/app/scene_loader.h"
+#include "client/model/model.h"
+#include "client/net/network.h"
+#include "support/game_session.h"
+
+namespace {
+
+test::GameSessionOptions WithPlaceholderMain() {
+    test::GameSessionOptions options;
+    options.mainScene = std::string(IDLETOWER_TEST_FIXTURES) + "/start/scenes/main.json";
+    return options;
+}
+
+}  // namespace
+
+TEST(StartScene, LogsANewDeviceInAndReloadsWithoutDuplicateServices) {
+    test::GameSession game(WithPlaceholderMain());
+    game.LogIn();
+    EXPECT_EQ(game.World().Log().CountAtLevel(engine::LogLevel::Error), 0);
+    EXPECT_EQ(Model::Instance()->GetPlayer()->NickName(), "tester");
+    EXPECT_TRUE(game.World().Find("SDKManager")) << "the session's services stay";
+
+    SceneLoader::Instance()->Reload();
+    ASSERT_TRUE(game.StepUntil([&] { return game.Scene() == "main"; }));
+    game.Step();
+    EXPECT_EQ(game.World().Log().CountContaining(engine::LogLevel::Error, "Multi objects"), 0);
+    EXPECT_EQ(game.World().Log().CountAtLevel(engine::LogLevel::Error), 0);
+    EXPECT_TRUE(Network::Instance());
+}
+
+TEST(StartScene, ShowsTheLoginThenTheProgressBar) {
+    test::GameSession game(WithPlaceholderMain());
+    game.Start();
+    game.Step();
+    EXPECT_EQ(game.World().Log().CountAtLevel(engine::LogLevel::Error), 0);
+    EXPECT_EQ(game.World().Label("StartPage/login/button/label"), "微信登录");
+    EXPECT_FALSE(game.World().IsActive("StartPage/agreement"));
+    game.Screenshot("start_login");
+
+    game.Tap("StartPage/login/agreement_link");
+    EXPECT_TRUE(game.World().IsActive("StartPage/agreement"));
+    EXPECT_EQ(game.World().Label("StartPage/agreement/frame/title"), "用户协议");
+    game.Screenshot("start_agreement");
+    game.Tap("StartPage/agreement/frame/close");
+
+    game.Tap("StartPage/login/button");
+    EXPECT_EQ(game.World().Label("StartPage/tips/line"), "请先阅读并同意用户协议");
+    game.Screenshot("start_tips");
+
+    game.Tap("StartPage/login/agree");
+    game.Tap("StartPage/login/button");
+    game.World().HostCallback("StartPage", "WLoginCallBack", "tester:1");
+    ASSERT_TRUE(game.StepUntil([&] {
+        const auto label = game.World().Label("StartPage/progress/label");
+        return label && *label == "进度:50%";
+    }));
+    game.Screenshot("start_progress");
+    ASSERT_TRUE(game.StepUntil([&] { return game.Scene() == "main"; }));
+}
