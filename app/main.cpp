@@ -1,118 +1,205 @@
-// idletower: starts the engine and runs the game. Until the screens exist, a run shows what the
-// foundation can do (scenes switching, the string table, the amount formats) and then quits.
+// idletower: the game. Reads its settings, starts the reference server inside the process
+// unless another server is named, builds the engine with a window (or headless), the desktop or
+// the automatic host, sound and input, loads the start scene and runs frames until the player
+// quits (or the run's time is up).
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
-#include <string_view>
 #include <thread>
+#include <vector>
 
-#include "client/app/dont_destroy.h"
-#include "client/app/scene_loader.h"
-#include "client/services/format_utils.h"
-#include "client/services/localization_manager.h"
+#include "app/embedded_server.h"
+#include "app/run_options.h"
+#include "client/client_components.h"
+#include "engine/assets/asset_folder.h"
+#include "engine/audio/sdl_mixer_backend.h"
 #include "engine/core/world.h"
+#include "engine/input/pointer_input.h"
+#include "engine/input/sdl_input.h"
 #include "engine/platform/data_folder.h"
-#include "engine/platform/device_id.h"
-#include "engine/store/key_value_store.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_file.h"
+#include "engine/ui/ui_components.h"
+#include "host/automatic_host.h"
+#include "host/desktop_host.h"
+#include "server/game_server.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: idletower [options]\n"
-    "  --data-dir DIR   where the game keeps its data (default: $XDG_DATA_HOME/idletower)\n"
-    "  --assets DIR     where the game reads its assets (default: the build's assets folder)\n"
-    "  --dev            development run\n"
-    "  --help           this text\n";
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
 
-// Shows one line per foundation feature, then goes on to the main scene and quits there.
-class FoundationTour : public engine::Component {
-  public:
-    explicit FoundationTour(bool inStart) : _inStart(inStart) {}
+bool HasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
 
-  protected:
-    void Start() override {
-        if (!_inStart) {
-            std::printf("scene \"main\" loaded after %llu frames; quitting.\n",
-                        static_cast<unsigned long long>(GetTime().FrameCount()));
-            GetWorld().GetApplication().Quit();
-            return;
-        }
-        auto& store = GetWorld().Store();
-        const int runs = store.GetInt("foundation_runs") + 1;
-        store.SetInt("foundation_runs", runs);
-        store.Save();
-        std::printf(
-            "idletower: the game screens are not built yet; this run shows the foundation.\n");
-        const bool hasDeviceId =
-            !engine::DeviceId(GetWorld().Settings().dataFolder, GetLog()).empty();
-        std::printf("  run %d on this device%s (counted in the key-value store)\n", runs,
-                    hasDeviceId ? ", which has its device id" : "");
-        std::printf("  string table: net_error = %s\n",
-                    LocalizationManager::Instance()->GetString("net_error").c_str());
-        std::printf("  gold 123456 -> %s, cash 1.239 -> %s, progress 45.67 -> %s%%\n",
-                    FormatUtils::Money(123456).c_str(), FormatUtils::Rmb(1.239f).c_str(),
-                    FormatUtils::Percent(45.67f).c_str());
-        StartSequence("load main", LoadMainSoon());
+// Flags first (they may move the data folder), then the settings file there, then the flags
+// again over it.
+std::optional<app::RunOptions> ReadOptions(const std::vector<std::string>& arguments) {
+    const app::ParsedOptions flags = app::ParseFlags(arguments);
+    if (!flags.options) {
+        std::fprintf(stderr, "idletower: %s\n%s", flags.error.c_str(), app::kUsage);
+        return std::nullopt;
     }
-
-  private:
-    engine::Sequence LoadMainSoon() {
-        co_await engine::Seconds{0.5f};
-        SceneLoader::Instance()->Load();
-    }
-
-    bool _inStart;
-};
-
-void RegisterScenes(engine::World& world) {
-    world.RegisterScene("start", [](engine::World& w) {
-        auto& services = w.CreateObject("services");
-        services.AddComponent<SceneLoader>();
-        auto& strings = services.AddComponent<LocalizationManager>();
-        if (auto text = w.Assets().LoadText("zhhans.txt")) {
-            strings.Text = *text;
+    const std::filesystem::path dataDir =
+        flags.options->dataDir.empty() ? engine::DefaultDataFolder() : flags.options->dataDir;
+    app::RunOptions fromFile;
+    if (std::ifstream file(dataDir / "settings.txt"); file) {
+        std::stringstream text;
+        text << file.rdbuf();
+        const app::ParsedOptions parsed = app::ParseSettingsFile(text.str());
+        if (!parsed.options) {
+            std::fprintf(stderr, "idletower: %s: %s\n", (dataDir / "settings.txt").c_str(),
+                         parsed.error.c_str());
+            return std::nullopt;
         }
-        w.CreateObject("tour").AddComponent<FoundationTour>(true);
-    });
-    world.RegisterScene("main", [](engine::World& w) {
-        w.CreateObject("tour").AddComponent<FoundationTour>(false);
-    });
+        fromFile = *parsed.options;
+    }
+    app::ParsedOptions options = app::ParseFlags(arguments, fromFile);
+    options.options->dataDir = dataDir;
+    return options.options;
+}
+
+std::unique_ptr<engine::HostBridge> MakeHost(engine::World& world, const app::RunOptions& options,
+                                             bool windowed, const std::string& adCallbackUrl) {
+    host::AutomaticHostSettings automatic;
+    automatic.adCompletionUrl = adCallbackUrl;
+    automatic.eventLog = options.dataDir / "events.log";
+    const app::HostKind kind =
+        options.host.value_or(windowed ? app::HostKind::Desktop : app::HostKind::Automatic);
+    if (kind == app::HostKind::Desktop) {
+        host::DesktopHostSettings desktop;
+        desktop.automatic = automatic;
+        return std::make_unique<host::DesktopHost>(world, desktop);
+    }
+    return std::make_unique<host::AutomaticHost>(world, automatic);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::WorldSettings settings;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--dev") {
-            settings.developmentRun = true;
-        } else if (arg == "--data-dir" && hasValue) {
-            settings.dataFolder = argv[++i];
-        } else if (arg == "--assets" && hasValue) {
-            settings.assetsFolder = argv[++i];
-        } else {
-            std::fprintf(stderr, "idletower: unknown option or missing value: %s\n%s", argv[i],
-                         kUsage);
-            return 2;
-        }
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto options = ReadOptions(arguments);
+    if (!options) {
+        return 2;
     }
-    if (settings.dataFolder.empty()) {
-        settings.dataFolder = engine::DefaultDataFolder();
+    if (options->help) {
+        std::fputs(app::kUsage, stdout);
+        return 0;
+    }
+    const bool windowed = !options->headless && HasDisplay();
+
+    engine::WorldSettings settings;
+    settings.developmentRun = options->dev;
+    settings.dataFolder = options->dataDir;
+    settings.assetsFolder = options->assetsDir;
+    if (!options->bootstrapKey.empty()) {
+        settings.options["bootstrap-key"] = options->bootstrapKey;
+    }
+
+    std::unique_ptr<app::EmbeddedServer> embedded;
+    std::string loginUrl = options->server;
+    std::string adCallbackUrl;
+    if (loginUrl.empty()) {
+        const std::filesystem::path assets =
+            options->assetsDir.empty() ? engine::AssetFolder::BuildDefault() : options->assetsDir;
+        std::error_code ignored;
+        std::filesystem::create_directories(options->dataDir, ignored);
+        std::string error;
+        embedded = app::EmbeddedServer::Start(
+            options->dataDir / "server.db", assets / "server/balance.json",
+            options->bootstrapKey.empty() ? std::string(server::kDefaultBootstrapKey)
+                                          : options->bootstrapKey,
+            error);
+        if (!embedded) {
+            std::fprintf(stderr, "idletower: %s\n", error.c_str());
+            return 1;
+        }
+        loginUrl = embedded->BaseUrl() + "/";
+        adCallbackUrl = embedded->BaseUrl() + "/adcallback";
+        std::printf("idletower: playing on the built-in server at %s\n",
+                    embedded->BaseUrl().c_str());
+    }
+    settings.options["login-url"] = loginUrl;
+    if (!adCallbackUrl.empty()) {
+        settings.options["ad-callback-url"] = adCallbackUrl;
     }
 
     engine::World world(settings);
-    RegisterScenes(world);
-    world.LoadScene("start");
-    constexpr int kFrameLimit = 60 * 60;
-    for (int frame = 0; frame < kFrameLimit && !world.GetApplication().QuitRequested(); ++frame) {
-        world.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    engine::RegisterUiComponents(world.Types());
+    RegisterClientComponents(world.Types());
+    engine::RegisterSceneFile(world, "start", "scenes/start.json");
+    engine::RegisterSceneFile(world, "main", "scenes/main.json");
+    world.SetHost(MakeHost(world, *options, windowed, adCallbackUrl));
+
+    // Drawing: a window when there is a display; offscreen only when a screenshot is wanted.
+    std::unique_ptr<engine::Renderer> renderer;
+    if (windowed || !options->screenshot.empty()) {
+        engine::ApplyInputHints();
+        engine::RendererSettings look;
+        look.offscreen = !windowed;
+        if (windowed) {
+            look.width = kWindowWidth;
+            look.height = kWindowHeight;
+        }
+        std::string error;
+        renderer = engine::Renderer::Create(look, world.GetLog(), error);
+        if (!renderer) {
+            std::fprintf(stderr, "idletower: cannot draw: %s\n", error.c_str());
+            return 1;
+        }
     }
-    return 0;
+    const engine::World::HookId drawing =
+        renderer ? engine::InstallRenderer(world, *renderer) : engine::World::HookId{0};
+    engine::PointerInput pointer(world);
+    std::unique_ptr<engine::SdlInput> input;
+    if (windowed) {
+        input = std::make_unique<engine::SdlInput>(world, pointer, renderer->Width(),
+                                                   renderer->Height());
+        if (auto mixer = engine::SdlMixerBackend::Open(world.GetLog())) {
+            world.SetAudio(std::move(mixer));
+        }
+    }
+
+    world.LoadScene("start");
+    const auto frame = std::chrono::duration<double>(1.0 / options->fps);
+    auto next = std::chrono::steady_clock::now();
+    while (!world.GetApplication().QuitRequested()) {
+        if (input) {
+            input->Pump();
+        }
+        world.Step();
+        if (options->runFor && world.GetTime().GameTime() >= *options->runFor) {
+            break;
+        }
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
+        const auto now = std::chrono::steady_clock::now();
+        if (next > now) {
+            std::this_thread::sleep_for(next - now);
+        } else {
+            next = now;  // a slow frame does not make the next ones rush
+        }
+    }
+
+    int status = 0;
+    if (renderer && !options->screenshot.empty()) {
+        std::string error;
+        if (renderer->SaveScreenshot(options->screenshot, &error)) {
+            std::printf("idletower: screenshot written to %s\n", options->screenshot.c_str());
+        } else {
+            std::fprintf(stderr, "idletower: no screenshot: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    if (renderer) {
+        world.RemoveFrameHook(drawing);
+    }
+    return status;
 }

@@ -1,0 +1,55 @@
+#include "app/embedded_server.h"
+
+#include <httplib.h>
+
+#include "server/balance.h"
+#include "server/game_server.h"
+#include "server/http_routes.h"
+
+namespace app {
+
+std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::path& database,
+                                                      const std::filesystem::path& balance,
+                                                      const std::string& bootstrapKey,
+                                                      std::string& error) {
+    auto tables = server::LoadBalance(balance);
+    if (!tables) {
+        error = "the server's balance tables: " + tables.error;
+        return nullptr;
+    }
+    server::ServerOptions options;
+    options.balance = std::move(tables.value);
+    options.database = database;
+    options.bootstrapKey = bootstrapKey;
+    std::unique_ptr<EmbeddedServer> running(new EmbeddedServer());
+    try {
+        running->_game = std::make_unique<server::GameServer>(std::move(options));
+    } catch (const std::exception& failure) {
+        error = std::string("the embedded server: ") + failure.what();
+        return nullptr;
+    }
+    running->_http = std::make_unique<httplib::Server>();
+    running->_http->set_tcp_nodelay(true);
+    server::InstallRoutes(*running->_http, *running->_game);
+    const int port = running->_http->bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        error = "the embedded server found no free port on 127.0.0.1";
+        return nullptr;
+    }
+    running->_baseUrl = "http://127.0.0.1:" + std::to_string(port);
+    running->_game->SetPublicUrl(running->_baseUrl);
+    httplib::Server* http = running->_http.get();
+    running->_listener = std::thread([http] { http->listen_after_bind(); });
+    return running;
+}
+
+EmbeddedServer::~EmbeddedServer() {
+    if (_http) {
+        _http->stop();
+    }
+    if (_listener.joinable()) {
+        _listener.join();
+    }
+}
+
+}  // namespace app

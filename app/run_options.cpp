@@ -1,0 +1,192 @@
+#include "app/run_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace app {
+
+const char* const kUsage =
+    "usage: idletower [options]\n"
+    "  --server URL          play on this game server (http or https); default: a reference\n"
+    "                        server started inside the game on 127.0.0.1\n"
+    "  --headless            no window, no sound (also when there is no display)\n"
+    "  --host desktop|auto   who answers ads and the WeChat login: on-screen dialogs, or\n"
+    "                        automatically (default: desktop in a window, auto headless)\n"
+    "  --fps N               frames per second, 1 to 240 (default 60)\n"
+    "  --data-dir DIR        where the game keeps its data (default: $XDG_DATA_HOME/idletower)\n"
+    "  --assets DIR          where the game reads its assets (default: the build's)\n"
+    "  --bootstrap-key KEY   the key of the first handshake (16, 24 or 32 characters)\n"
+    "  --screenshot FILE     write the last frame to FILE (PNG) when the run ends\n"
+    "  --run-for DURATION    end the run after this much game time, like 90s, 30m or 2h\n"
+    "  --dev                 development run\n"
+    "  --help                this text\n"
+    "Every option but --help can also be a line \"name = value\" of settings.txt in the data\n"
+    "folder (\"headless = true\"); flags win over the file.\n";
+
+namespace {
+
+bool ParseInt(const std::string& text, int& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseBool(const std::string& text, bool& out) {
+    if (text == "true" || text == "1" || text == "yes") {
+        out = true;
+        return true;
+    }
+    if (text == "false" || text == "0" || text == "no") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+bool IsServerUrl(const std::string& url) {
+    return (url.rfind("http://", 0) == 0 && url.size() > 7) ||
+           (url.rfind("https://", 0) == 0 && url.size() > 8);
+}
+
+// Applies one setting; the error text, empty when it was fine.
+std::string Apply(RunOptions& options, const std::string& name, const std::string& value) {
+    if (name == "server") {
+        if (!IsServerUrl(value)) {
+            return "--server needs an http:// or https:// address, not \"" + value + "\"";
+        }
+        options.server = value;
+    } else if (name == "host") {
+        if (value == "desktop") {
+            options.host = HostKind::Desktop;
+        } else if (value == "auto") {
+            options.host = HostKind::Automatic;
+        } else {
+            return "--host is desktop or auto, not \"" + value + "\"";
+        }
+    } else if (name == "fps") {
+        if (!ParseInt(value, options.fps) || options.fps < 1 || options.fps > 240) {
+            return "--fps is a whole number from 1 to 240, not \"" + value + "\"";
+        }
+    } else if (name == "data-dir") {
+        options.dataDir = value;
+    } else if (name == "assets") {
+        options.assetsDir = value;
+    } else if (name == "bootstrap-key") {
+        if (value.size() != 16 && value.size() != 24 && value.size() != 32) {
+            return "--bootstrap-key must be 16, 24 or 32 characters long";
+        }
+        options.bootstrapKey = value;
+    } else if (name == "screenshot") {
+        options.screenshot = value;
+    } else if (name == "run-for") {
+        options.runFor = ParseDuration(value);
+        if (!options.runFor) {
+            return "--run-for is a duration like 90s, 30m or 2h, not \"" + value + "\"";
+        }
+    } else if (name == "dev" || name == "headless") {
+        bool flag = false;
+        if (!ParseBool(value, flag)) {
+            return name + " is true or false, not \"" + value + "\"";
+        }
+        (name == "dev" ? options.dev : options.headless) = flag;
+    } else {
+        return "unknown option \"" + name + "\"";
+    }
+    return {};
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+std::optional<double> ParseDuration(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    double scale = 1;
+    std::string number = text;
+    switch (text.back()) {
+        case 's':
+            number.pop_back();
+            break;
+        case 'm':
+            scale = 60;
+            number.pop_back();
+            break;
+        case 'h':
+            scale = 3600;
+            number.pop_back();
+            break;
+        default:
+            break;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
+        !std::isfinite(value) || value <= 0) {
+        return std::nullopt;
+    }
+    return value * scale;
+}
+
+ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions base) {
+    static const std::map<std::string, bool> kTakesValue = {
+        {"--server", true}, {"--host", true},          {"--fps", true},        {"--data-dir", true},
+        {"--assets", true}, {"--bootstrap-key", true}, {"--screenshot", true}, {"--run-for", true},
+        {"--dev", false},   {"--headless", false},     {"--help", false}};
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        const auto known = kTakesValue.find(flag);
+        if (known == kTakesValue.end()) {
+            return {std::nullopt, "unknown option \"" + flag + "\""};
+        }
+        if (flag == "--help") {
+            base.help = true;
+            continue;
+        }
+        std::string value = "true";
+        if (known->second) {
+            if (i + 1 >= arguments.size()) {
+                return {std::nullopt, flag + " needs a value"};
+            }
+            value = arguments[++i];
+        }
+        if (std::string error = Apply(base, flag.substr(2), value); !error.empty()) {
+            return {std::nullopt, error};
+        }
+    }
+    return {std::move(base), {}};
+}
+
+ParsedOptions ParseSettingsFile(const std::string& text, RunOptions base) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) {
+            return {std::nullopt,
+                    "settings.txt line " + std::to_string(number) + ": expected name = value"};
+        }
+        const std::string name = Trim(line.substr(0, equals));
+        if (std::string error = Apply(base, name, Trim(line.substr(equals + 1))); !error.empty()) {
+            return {std::nullopt, "settings.txt line " + std::to_string(number) + ": " + error};
+        }
+    }
+    return {std::move(base), {}};
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// The settings of one run of the game: command-line flags over the settings file of the data
+// folder ("settings.txt", lines of name = value, the flags' names without the dashes), over the
+// defaults. Parsing never exits the program; it returns what it found or a message to print.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class HostKind { Desktop, Automatic };
+
+struct RunOptions {
+    std::filesystem::path dataDir;    // empty: the user's data folder
+    std::filesystem::path assetsDir;  // empty: the build's assets
+    bool dev = false;
+    bool headless = false;         // also chosen when no display is there
+    std::string server;            // empty: the embedded reference server
+    std::optional<HostKind> host;  // empty: desktop in a window, automatic headless
+    int fps = 60;
+    std::string bootstrapKey;          // empty: the build's key
+    std::filesystem::path screenshot;  // written when the run ends
+    std::optional<double> runFor;      // game seconds, then the run ends
+    bool help = false;
+};
+
+struct ParsedOptions {
+    std::optional<RunOptions> options;
+    std::string error;  // set when options is empty
+};
+
+/// The flags given, without the program name.
+ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions base = {});
+/// Settings-file text applied over `base`; unknown names and bad values are errors.
+ParsedOptions ParseSettingsFile(const std::string& text, RunOptions base = {});
+/// A duration written like "90s", "30m", "2h" or "45" (seconds); empty when it is not one.
+std::optional<double> ParseDuration(const std::string& text);
+
+/// What --help prints.
+extern const char* const kUsage;
+
+}  // namespace app
