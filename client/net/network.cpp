@@ -67,6 +67,7 @@ std::shared_ptr<IRequest> Network::Send(std::string_view id, std::string_view js
     request->SetErrorHandler(std::move(errorHandler));
     request->Send(static_cast<float>(Timeout));
     _requests.push_back(request);
+    GetWorld().GetCounters().Add("request:" + std::string(id));
     return request;
 }
 
@@ -107,6 +108,7 @@ void Network::AddErrorMessage(const std::optional<NetError>& error) {
         return;
     }
     GetLog().Warning(engine::Format("id:{0}, msg:{1}", {error->errorCode, error->errorMsg}));
+    GetWorld().GetCounters().Add("error:" + std::to_string(error->errorCode));
     _errors.push_back(*error);
 }
 

@@ -19,6 +19,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/component.h"
+#include "engine/core/counters.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene.h"
@@ -85,6 +86,8 @@ class World {
     void SetAudio(std::unique_ptr<AudioBackend> backend);
     /// The host that runs the game; a silent one until another is set.
     HostBridge& Host() { return *_host; }
+    /// Named counts of this run (requests by API id, failures by code).
+    Counters& GetCounters() { return _counters; }
     void SetHost(std::unique_ptr<HostBridge> host);
     /// Queues a callback from the host; it is delivered at the start of the next frame, to the
     /// components of the first active object of that name (at any depth, in the active scene
@@ -179,6 +182,7 @@ class World {
     std::unique_ptr<HttpClient> _http;
     std::unique_ptr<AudioBackend> _audio;
     std::unique_ptr<HostBridge> _host;
+    Counters _counters;
     std::vector<HostMessage> _hostMessages;
 
     std::unique_ptr<Scene> _activeScene;

@@ -23,13 +23,22 @@ TEST(StartScene, LogsANewDeviceInAndReloadsWithoutDuplicateServices) {
     EXPECT_EQ(game.World().Log().CountAtLevel(engine::LogLevel::Error), 0);
     EXPECT_EQ(Model::Instance()->GetPlayer()->NickName(), "tester");
     EXPECT_TRUE(game.World().Find("SDKManager")) << "the session's services stay";
+    const engine::Counters& counts = game.Engine().GetCounters();
+    EXPECT_EQ(counts.Get("request:connect"), 1);
+    EXPECT_EQ(counts.Get("request:wlogin"), 1);
+    EXPECT_EQ(counts.Get("request:login"), 1);
+    EXPECT_EQ(counts.Get("request:config"), 1);
 
     SceneLoader::Instance()->Reload();
+    game.Step();
+    EXPECT_EQ(game.Scene(), "start");
     ASSERT_TRUE(game.StepUntil([&] { return game.Scene() == "main"; }));
     game.Step();
     EXPECT_EQ(game.World().Log().CountContaining(engine::LogLevel::Error, "Multi objects"), 0);
     EXPECT_EQ(game.World().Log().CountAtLevel(engine::LogLevel::Error), 0);
     EXPECT_TRUE(Network::Instance());
+    EXPECT_EQ(counts.Get("request:wlogin"), 1) << "the stored account logs in again";
+    EXPECT_EQ(counts.Get("request:login"), 2);
 }
 
 TEST(StartScene, ShowsTheLoginThenTheProgressBar) {
