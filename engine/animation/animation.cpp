@@ -13,6 +13,14 @@ namespace engine {
 
 void Animation::Reflect(FieldVisitor& fields) {
     fields.Field("Clips", Clips);
+    fields.Field("Loop", Loop);
+    fields.Field("PlayOnStart", PlayOnStart);
+}
+
+void Animation::Start() {
+    if (!PlayOnStart.empty()) {
+        Play(PlayOnStart);
+    }
 }
 
 std::string_view Animation::PlayingClip() const {
@@ -57,7 +65,12 @@ void Animation::Update() {
         }
     }
     if (_time >= clip->length) {
-        _clip.reset();
+        if (Loop && clip->length > 0) {
+            _time = 0;
+            _nextEvent = 0;
+        } else {
+            _clip.reset();
+        }
     }
 }
 

@@ -5,7 +5,10 @@
 // each once per play, in time order, even when one long frame passes several of them and the
 // end. An event runs every method of its name on the object's components, after that frame's
 // values are set. In the frame the time reaches the clip's length the last values and events
-// are applied and the clip stops; from then on IsPlaying is false. Nothing loops.
+// are applied and the clip stops; from then on IsPlaying is false. With Loop set, a clip that
+// reaches its end starts again instead (its events run again each time round), for idle
+// motion such as a bouncing hint; PlayOnStart names a clip that plays when the object first
+// becomes active.
 //
 // A track whose target is missing, and an event whose method no component offers, are logged
 // once per play and skipped.
@@ -28,6 +31,8 @@ class GameObject;
 class Animation final : public Component {
   public:
     std::vector<AnimationClipAsset> Clips;
+    bool Loop = false;
+    std::string PlayOnStart;
 
     /// Plays the clip of that name from its start; a name no loaded clip bears plays nothing
     /// and leaves nothing playing.
@@ -44,6 +49,7 @@ class Animation final : public Component {
     void Reflect(FieldVisitor& fields) override;
 
   protected:
+    void Start() override;
     void Update() override;
 
   private:

@@ -169,6 +169,10 @@ bool Renderer::Open(Log& log, std::string& error) {
 
 Renderer::~Renderer() {
     _labels.clear();
+    for (auto& [pixels, made] : _runtime) {
+        SDL_DestroyTexture(made.texture);
+    }
+    _runtime.clear();
     _sprites.reset();
     _texts.reset();
     if (_frame) {
@@ -224,6 +228,13 @@ void Renderer::Render(World& world) {
     }
 
     std::erase_if(_labels, [](const auto& item) { return !item.second.label; });
+    std::erase_if(_runtime, [this](auto& item) {
+        if (_stats.frames - item.second.lastUsed <= kKeepRuntimeFrames) {
+            return false;
+        }
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
     _sprites->EndFrame();
     _texts->EndFrame();
     ++_stats.frames;
@@ -382,6 +393,33 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
                        nullptr, 0);
 }
 
+SDL_Texture* Renderer::RuntimeTexture(const std::shared_ptr<const Texture>& shared) {
+    const Texture& picture = *shared;
+    if (auto found = _runtime.find(&picture); found != _runtime.end()) {
+        if (!found->second.owner.expired()) {
+            found->second.lastUsed = _stats.frames;
+            return found->second.texture;
+        }
+        // The picture that had this address is gone; this is another one.
+        SDL_DestroyTexture(found->second.texture);
+        _runtime.erase(found);
+    }
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != static_cast<std::size_t>(picture.width) *
+                                     static_cast<std::size_t>(picture.height) * 4) {
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(
+        _renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
+    if (!texture) {
+        return nullptr;
+    }
+    SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    _runtime.emplace(&picture, RuntimeEntry{texture, shared, _stats.frames});
+    return texture;
+}
+
 void Renderer::DrawImage(World& world, const Image& image) {
     const GameObject& object = image.Owner();
     Color color = image.DrawColor();
@@ -394,7 +432,20 @@ void Renderer::DrawImage(World& world, const Image& image) {
     const RectTransform& transform = object.Transform();
     const Placement place{WorldMap(object), _screen};
     SDL_Texture* texture = nullptr;
-    if (!image.Sprite().Empty()) {
+    // The part of the texture drawn: all of it, or a run-time sprite's rectangle.
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    if (const auto& made = image.GetTextureSprite()) {
+        texture = RuntimeTexture(made->texture);
+        if (!texture) {
+            return;
+        }
+        const float w = static_cast<float>(std::max(made->texture->width, 1));
+        const float h = static_cast<float>(std::max(made->texture->height, 1));
+        u0 = made->rect.x / w;
+        u1 = (made->rect.x + made->rect.width) / w;
+        v0 = 1 - (made->rect.y + made->rect.height) / h;
+        v1 = 1 - made->rect.y / h;
+    } else if (!image.Sprite().Empty()) {
         const Material* material = MaterialOf(world, image.Material().path);
         const bool grey = material && material->shader == Material::kGreyShader;
         const int width = static_cast<int>(
@@ -425,6 +476,11 @@ void Renderer::DrawImage(World& world, const Image& image) {
         case FillMethod::None:
             AddQuad(vertices, place, rect, 1, 1, tint);
             break;
+    }
+    if (u0 != 0 || u1 != 1 || v0 != 0 || v1 != 1) {
+        for (SDL_Vertex& v : vertices) {
+            v.tex_coord = {u0 + v.tex_coord.x * (u1 - u0), v0 + v.tex_coord.y * (v1 - v0)};
+        }
     }
     Geometry(texture, vertices);
 }

@@ -29,6 +29,7 @@
 #include "engine/render/sprite_cache.h"
 #include "engine/render/text_cache.h"
 #include "engine/ui/text.h"
+#include "engine/ui/texture.h"
 
 namespace engine {
 
@@ -91,6 +92,8 @@ class Renderer {
     bool Open(Log& log, std::string& error);
 
     void DrawImage(World& world, const Image& image);
+    /// The texture of a run-time picture, made on first use and dropped when unused for a while.
+    SDL_Texture* RuntimeTexture(const std::shared_ptr<const Texture>& picture);
     void DrawLabel(World& world, Text& label);
     void DrawParticles(const ParticleSystem& particles);
     const Material* MaterialOf(World& world, const std::string& path);
@@ -107,6 +110,14 @@ class Renderer {
     std::unique_ptr<SpriteCache> _sprites;
     std::unique_ptr<TextCache> _texts;
     std::map<const Text*, LabelMesh> _labels;
+    struct RuntimeEntry {
+        SDL_Texture* texture = nullptr;
+        std::weak_ptr<const Texture> owner;
+        std::int64_t lastUsed = 0;
+    };
+    static constexpr std::int64_t kKeepRuntimeFrames = 120;
+    // Keyed by the picture's address; the weak owner tells a freed and reused address apart.
+    std::map<const Texture*, RuntimeEntry> _runtime;
     std::map<std::string, std::optional<Material>, std::less<>> _materials;
     mutable RenderStats _stats;
 };

@@ -11,6 +11,14 @@ void Image::SetSprite(SpriteAsset sprite) {
     }
 }
 
+void Image::SetTextureSprite(std::optional<TextureSprite> sprite) {
+    if (sprite && !sprite->texture) {
+        sprite.reset();
+    }
+    _textureSprite = std::move(sprite);
+    SetVerticesDirty();
+}
+
 void Image::SetFillMethod(FillMethod method) {
     if (method != _fillMethod) {
         _fillMethod = method;

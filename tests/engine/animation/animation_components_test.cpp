@@ -28,7 +28,7 @@ TEST(AnimationComponents, RegisteredByNameWithTheirFields) {
         const char* type;
         std::vector<std::string> fields;
     } cases[] = {
-        {"Animation", {"Clips"}},
+        {"Animation", {"Clips", "Loop", "PlayOnStart"}},
         {"Animator", {"Triggers"}},
         {"ParticleSystem",
          {"Duration", "EmissionCount", "Lifetime", "Speed", "Angle", "Spread", "Gravity", "Loop",

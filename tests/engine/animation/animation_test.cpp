@@ -209,3 +209,20 @@ TEST_F(AnimationTest, StopKeepsTheValuesReached) {
     EXPECT_EQ(box.Transform().localRotation, 22.5f);
     EXPECT_TRUE(listener.calls.empty());
 }
+
+TEST(AnimationLoop, ALoopingClipStartsOnItsOwnAndRunsItsEventsEachRound) {
+    test::WorldFixture world;
+    auto& object = world->CreateObject("Box");
+    auto& animation = object.AddComponent<engine::Animation>();
+    auto& listener = object.AddComponent<Listener>();
+    animation.Clips = {InlineClip(R"({"name": "bob", "length": 1, "events": [
+        {"time": 0.5, "method": "Half"}]})")};
+    animation.Loop = true;
+    animation.PlayOnStart = "bob";
+    world.Step(0.25);  // Start plays it; the first frame's time moves it
+    for (int i = 0; i < 12; ++i) {
+        world.Step(0.25);
+    }
+    EXPECT_TRUE(animation.IsPlaying());
+    EXPECT_THAT(listener.calls, ElementsAre("Half", "Half", "Half"));
+}

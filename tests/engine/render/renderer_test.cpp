@@ -184,6 +184,31 @@ TEST_F(RendererTest, TextTexturesAreReusedUntilTheTextChanges) {
     EXPECT_EQ(renderer->Stats().textTexturesMade, first.textTexturesMade + 1);
 }
 
+TEST_F(RendererTest, ARunTimePictureIsDrawnInsteadOfTheSpriteByItsRectangle) {
+    // Two texels, red then blue; the sprite shows the blue one only.
+    auto picture = std::make_shared<engine::Texture>();
+    picture->width = 2;
+    picture->height = 1;
+    picture->pixels = {255, 0, 0, 255, 0, 0, 255, 255};
+    auto& object = world->GetWorld().CreateObject("avatar", world->Find("canvas"));
+    object.Transform().localPosition = {-250, -450, 0};
+    object.Transform().size = {80, 80};
+    auto& image = object.AddComponent<engine::Image>();
+    image.SetColor({1, 1, 1, 1});
+    image.SetSprite(engine::SpriteAsset{"sprites/badge.svg"});
+    image.SetTextureSprite(engine::TextureSprite{picture, {1, 0, 1, 1}, {0.5f, 0.5f}});
+    world->Step();
+    const Picture shot = Shot("runtime");
+    const auto [x, y] = At(-250, -450);
+    EXPECT_TRUE(test::Near(shot.At(x, y), {0, 0, 255, 255}, 6));
+    EXPECT_TRUE(test::Near(shot.At(x - 15, y + 15), {0, 0, 255, 255}, 6));
+
+    image.SetTextureSprite(std::nullopt);  // back to the sprite file
+    world->Step();
+    const Picture after = Shot("runtime_cleared");
+    EXPECT_FALSE(test::Near(after.At(x, y), {0, 0, 255, 255}, 40));
+}
+
 TEST_F(RendererTest, LetterboxKeepsTheAspectAndCentresTheScreen) {
     (*world)->RemoveFrameHook(hook);
     auto settings = Offscreen(400, 400);
