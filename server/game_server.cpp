@@ -145,6 +145,9 @@ std::string GameServer::HandlePost(std::string_view id, std::string_view token,
         }
         plain = std::move(*opened);
     }
+    if (_options.onCall) {
+        _options.onCall(id, plain);
+    }
     try {
         std::string msg;
         if (id == wire::api::kWLogin) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,9 @@ struct ServerOptions {
     /// Null for the system clock.
     std::shared_ptr<ServerClock> clock;
     bool logToStderr = false;
+    /// Told of every game call of a valid session with its API id and deciphered body, before
+    /// its rules run; for tests that check what a client sent. Runs on the server's threads.
+    std::function<void(std::string_view id, std::string_view plain)> onCall;
 };
 
 class GameServer {

@@ -2,6 +2,10 @@
 // reload without a second copy of any service, and looks like the start of a finished game.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "client/app/scene_loader.h"
 #include "client/model/model.h"
 #include "client/net/network.h"
@@ -18,7 +22,16 @@ test::GameSessionOptions WithPlaceholderMain() {
 }  // namespace
 
 TEST(StartScene, LogsANewDeviceInAndReloadsWithoutDuplicateServices) {
-    test::GameSession game(WithPlaceholderMain());
+    std::mutex guard;
+    std::vector<std::string> calls;
+    test::GameSessionOptions options = WithPlaceholderMain();
+    options.tuneServer = [&](server::ServerOptions& server) {
+        server.onCall = [&](std::string_view id, std::string_view plain) {
+            const std::lock_guard lock(guard);
+            calls.push_back(std::string(id) + " " + std::string(plain));
+        };
+    };
+    test::GameSession game(options);
     game.LogIn();
     EXPECT_EQ(game.World().Log().CountAtLevel(engine::LogLevel::Error), 0);
     EXPECT_EQ(Model::Instance()->GetPlayer()->NickName(), "tester");
@@ -28,6 +41,13 @@ TEST(StartScene, LogsANewDeviceInAndReloadsWithoutDuplicateServices) {
     EXPECT_EQ(counts.Get("request:wlogin"), 1);
     EXPECT_EQ(counts.Get("request:login"), 1);
     EXPECT_EQ(counts.Get("request:config"), 1);
+    {
+        const std::lock_guard lock(guard);
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls[0].rfind("wlogin {", 0), 0u) << calls[0];
+        EXPECT_NE(calls[0].find("tester:1"), std::string::npos) << "the WeChat code travels";
+        EXPECT_EQ(calls[1].rfind("login {", 0), 0u) << calls[1];
+    }
 
     SceneLoader::Instance()->Reload();
     game.Step();
