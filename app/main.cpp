@@ -163,6 +163,20 @@ int main(int argc, char** argv) {
     if (windowed) {
         input = std::make_unique<engine::SdlInput>(world, pointer, renderer->Width(),
                                                    renderer->Height());
+        input->onScreenshotKey = [&] {
+            // Written after the frame has been drawn, into the data folder.
+            const auto folder = options->dataDir / "screenshots";
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            const auto path =
+                folder / ("shot-" + std::to_string(world.GetTime().FrameCount()) + ".png");
+            std::string error;
+            if (renderer->SaveScreenshot(path, &error)) {
+                std::printf("idletower: screenshot written to %s\n", path.c_str());
+            } else {
+                std::fprintf(stderr, "idletower: no screenshot: %s\n", error.c_str());
+            }
+        };
         if (auto mixer = engine::SdlMixerBackend::Open(world.GetLog())) {
             world.SetAudio(std::move(mixer));
         }

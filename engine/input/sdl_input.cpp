@@ -143,6 +143,11 @@ void SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
                 PostQuit();
             }
             break;
+        case SDLK_F12:
+            if (!key.repeat && onScreenshotKey) {
+                onScreenshotKey();
+            }
+            break;
         default:
             break;
     }

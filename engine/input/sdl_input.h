@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/world.h"
@@ -38,6 +39,9 @@ class SdlInput {
     /// Handles every event waiting in SDL's queue.
     void Pump();
     void Handle(const SDL_Event& event);
+
+    /// Run when the player presses F12 (the desktop run takes a screenshot).
+    std::function<void()> onScreenshotKey;
 
     /// The input method's text being composed, shown by nothing yet.
     const std::string& Composition() const { return _composition; }

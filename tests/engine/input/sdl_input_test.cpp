@@ -196,6 +196,15 @@ TEST_F(SdlInputTest, EscapeBackKeyAndClosingTheWindowPostGameQuit) {
         world.Step();  // delivered
         EXPECT_EQ(receiver.quits, c.quits) << c.what;
     }
+    int shots = 0;
+    input.onScreenshotKey = [&] { ++shots; };
+    for (const SDL_Event& event : {key(SDLK_F12, 0), key(SDLK_F12, 1)}) {
+        SDL_Event copy = event;
+        SDL_PushEvent(&copy);
+        world.Step();
+    }
+    EXPECT_EQ(shots, 1) << "F12 asks for a screenshot, once per press";
+    EXPECT_EQ(receiver.quits, 0);
 }
 
 TEST_F(SdlInputTest, EventsOfAWindowAreMappedThroughThatWindowsSize) {
