@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -97,6 +98,20 @@ void BM_DecodeAnswer(benchmark::State& state) {
     state.counters["body_bytes"] = static_cast<double>(body.size());
 }
 BENCHMARK(BM_DecodeAnswer)->Name("Pipeline/DecodeLoginResp")->MinTime(0.3);
+
+// The anchor of the decode: the same record's JSON parsed by the JSON library alone.
+void BM_ParseJsonOnly(benchmark::State& state) {
+    const std::string& json = SampleLoginJson();
+    for (auto _ : state) {
+        const auto parsed = nlohmann::ordered_json::parse(json, nullptr, false);
+        if (parsed.is_discarded()) {
+            state.SkipWithError("the sample answer is not JSON");
+            break;
+        }
+        benchmark::DoNotOptimize(parsed.size());
+    }
+}
+BENCHMARK(BM_ParseJsonOnly)->Name("Pipeline/ParseLoginJsonOnly")->MinTime(0.3);
 
 // One server for both round trips, so that they differ only on the client side.
 bench::LoopbackServer& SharedServer() {

@@ -358,16 +358,29 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
     if (vertices.empty()) {
         return;
     }
-    if (!texture) {
-        SDL_RenderGeometry(_renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                           nullptr, 0);
-        return;
+    int width = 1, height = 1;
+    if (texture) {
+        SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
     }
-    int width = 0, height = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
     SDL_FRect destination, source;
     SDL_RendererFlip flip;
-    if (AsRectangle(vertices, destination, source, flip, width, height)) {
+    const bool rectangle = AsRectangle(vertices, destination, source, flip, width, height);
+    if (!texture) {
+        // A plain rectangle of one colour is a fill.
+        if (rectangle) {
+            const SDL_Color tint = vertices.front().color;
+            // An opaque fill overwrites, which the software renderer does at memory speed.
+            SDL_SetRenderDrawBlendMode(_renderer,
+                                       tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
+            SDL_RenderFillRectF(_renderer, &destination);
+        } else {
+            SDL_RenderGeometry(_renderer, nullptr, vertices.data(),
+                               static_cast<int>(vertices.size()), nullptr, 0);
+        }
+        return;
+    }
+    if (rectangle) {
         const SDL_Color tint = vertices.front().color;
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(texture, tint.a);
@@ -375,7 +388,13 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
                              static_cast<int>(std::lround(source.y)),
                              std::max(1, static_cast<int>(std::lround(source.w))),
                              std::max(1, static_cast<int>(std::lround(source.h)))};
-        SDL_RenderCopyExF(_renderer, texture, &whole, &destination, 0, nullptr, flip);
+        // The software renderer's copy with a flip goes through a transformed copy; the plain
+        // copy is a blit.
+        if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(_renderer, texture, &whole, &destination);
+        } else {
+            SDL_RenderCopyExF(_renderer, texture, &whole, &destination, 0, nullptr, flip);
+        }
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
         return;
