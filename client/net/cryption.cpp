@@ -17,9 +17,12 @@ std::optional<std::string> Cryption::ConductDecrypt(std::string_view input) {
     if (!bytes) {
         return std::nullopt;
     }
-    const auto plain = _cipher.Decrypt(*bytes);
+    auto plain = _cipher.Decrypt(*bytes);
     if (!plain) {
         return std::nullopt;
+    }
+    if (engine::IsValidUtf8(*plain)) {
+        return plain;
     }
     return engine::SanitizeUtf8(*plain);
 }

@@ -58,22 +58,38 @@ std::optional<std::string> Base64Decode(std::string_view text) {
         padding = text[text.size() - 2] == '=' ? 2 : 1;
     }
     const std::size_t significant = text.size() - padding;
-    std::string bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    std::uint32_t group = 0;
-    int bits = 0;
-    for (std::size_t i = 0; i < significant; ++i) {
+    const std::size_t whole = significant / 4;
+    const std::size_t rest = significant % 4;  // 0, 2 or 3 characters before the padding
+    std::string bytes(whole * 3 + (rest == 0 ? 0 : rest - 1), '\0');
+    const auto value = [&](std::size_t i, bool& bad) {
         // "=" has no value in the table, so padding anywhere but at the end is refused here.
-        const std::int8_t value = kDecode[static_cast<unsigned char>(text[i])];
-        if (value == kInvalid) {
-            return std::nullopt;
+        const std::int8_t v = kDecode[static_cast<unsigned char>(text[i])];
+        bad |= v == kInvalid;
+        return static_cast<std::uint32_t>(v) & 0x3f;
+    };
+    bool bad = false;
+    char* out = bytes.data();
+    for (std::size_t g = 0; g < whole; ++g) {
+        const std::size_t i = g * 4;
+        const std::uint32_t group = value(i, bad) << 18 | value(i + 1, bad) << 12 |
+                                    value(i + 2, bad) << 6 | value(i + 3, bad);
+        *out++ = static_cast<char>(group >> 16);
+        *out++ = static_cast<char>(group >> 8 & 0xff);
+        *out++ = static_cast<char>(group & 0xff);
+    }
+    if (rest >= 2) {
+        const std::size_t i = whole * 4;
+        std::uint32_t group = value(i, bad) << 18 | value(i + 1, bad) << 12;
+        if (rest == 3) {
+            group |= value(i + 2, bad) << 6;
         }
-        group = (group << 6) | static_cast<std::uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes += static_cast<char>((group >> bits) & 0xff);
+        *out++ = static_cast<char>(group >> 16);
+        if (rest == 3) {
+            *out++ = static_cast<char>(group >> 8 & 0xff);
         }
+    }
+    if (bad) {
+        return std::nullopt;
     }
     return bytes;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/type_name.h"
+#include "engine/json/flat_json.h"
 #include "engine/json/json_fields.h"
 #include "engine/json/json_result.h"
 
@@ -120,13 +121,18 @@ bool ReadJsonObject(const Json& json, T& record, std::string& path, std::string&
         return false;
     }
     const std::size_t pathLength = path.size();
+    // Answers usually list their keys in the record's order, so the key after the last one
+    // found is tried before a search.
+    auto next = json.begin();
     return std::apply(
         [&](const auto&... field) {
             return ([&] {
-                const auto found = json.find(field.key);
+                auto found =
+                    next != json.end() && next.key() == field.key ? next : json.find(field.key);
                 if (found == json.end()) {
                     return true;
                 }
+                next = std::next(found);
                 path += '.';
                 path += field.key;
                 const bool ok = ReadJsonValue(*found, record.*(field.member), path, error);
@@ -158,9 +164,41 @@ JsonResult<T> ReadJsonRecord(const Json& json) {
 
 }  // namespace detail
 
+namespace detail {
+
+template <class Record, class Member>
+constexpr bool IsStringField(const JsonField<Record, Member>&) {
+    return std::is_same_v<Member, std::string>;
+}
+
+/// Records whose fields are all strings can take the one-pass reader.
+template <JsonRecord T>
+constexpr bool kAllStringFields = std::apply(
+    [](const auto&... field) { return sizeof...(field) > 0 && (IsStringField(field) && ...); },
+    T::Fields);
+
+template <JsonRecord T>
+bool ReadFlatRecord(std::string_view text, T& out) {
+    return std::apply(
+        [&](const auto&... field) {
+            const std::string_view keys[] = {field.key...};
+            std::string* const values[] = {&(out.*(field.member))...};
+            return ReadFlatStrings(text, keys, values) == FlatRead::Done;
+        },
+        T::Fields);
+}
+
+}  // namespace detail
+
 /// Reads a record from JSON text.
 template <JsonRecord T>
 JsonResult<T> FromJson(std::string_view text) {
+    if constexpr (detail::kAllStringFields<T>) {
+        JsonResult<T> quick;
+        if (detail::ReadFlatRecord(text, quick.value)) {
+            return quick;
+        }
+    }
     detail::Json json;
     std::string error;
     if (!detail::ParseJson(text, TypeName<T>(), json, error)) {

@@ -280,3 +280,52 @@ TEST(JsonReader, ReadsARecordWithoutFieldsFromAnyObject) {
 
 }  // namespace
 }  // namespace json_test
+
+namespace json_test {
+namespace {
+
+// Only strings, so FromJson takes its one-pass reader when it can.
+struct Letter {
+    std::string status = "unset";
+    std::string msg;
+
+    static constexpr auto Fields = engine::JsonFields(engine::JsonField("status", &Letter::status),
+                                                      engine::JsonField("msg", &Letter::msg));
+};
+
+}  // namespace
+
+TEST(JsonReader, TheOnePassReaderOfStringRecordsAgreesWithTheFullReader) {
+    static_assert(engine::detail::kAllStringFields<Letter>);
+    const char* texts[] = {
+        R"({"status":"success","msg":"{\"level\":3,\"nickName\":\"小明\"}"})",
+        R"(  { "msg" : "a\\b\/c\n\t\r\b\f" , "status":"x" }  )",
+        R"({"msg":"\u00e9\u4e2d\ud83d\ude00"})",
+        R"({"msg":"first","msg":"last"})",
+        R"({"other":"ignored","status":"s"})",
+        R"({"other":{"deep":[1,2]},"status":"s"})",  // the full reader's case
+        R"({"status":null,"msg":"m"})",
+        R"({"status":5})",
+        R"({})",
+        R"({"status":"s"} trailing)",
+        R"({"status":"s",})",
+        R"({"msg":"\ud83d"})",
+        R"({"msg":"\x"})",
+        "{\"msg\":\"tab\there\"}",
+        "{\"msg\":\"\xff\"}",
+        R"([])",
+        R"({"status":"unterminated)",
+        "",
+    };
+    for (const char* text : texts) {
+        const auto quick = engine::FromJson<Letter>(text);
+        nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+        const auto full = parsed.is_discarded() ? engine::JsonResult<Letter>{Letter{}, "bad"}
+                                                : engine::FromJsonValue<Letter>(parsed);
+        EXPECT_EQ(static_cast<bool>(quick), static_cast<bool>(full)) << text;
+        EXPECT_EQ(quick.value.status, full.value.status) << text;
+        EXPECT_EQ(quick.value.msg, full.value.msg) << text;
+    }
+}
+
+}  // namespace json_test
