@@ -115,6 +115,14 @@ std::string GameServer::Fail(const std::shared_ptr<Cryption>& cipher, std::strin
     return cipher->ConductEncryption(engine::ToJson(wire::Request::Response{"fail", error}));
 }
 
+std::string GameServer::RefusalFor(std::string_view token, std::string_view id, std::int32_t code,
+                                   std::string_view message, std::int32_t action) {
+    std::lock_guard lock(_mutex);
+    const auto found = _sessions.find(token);
+    return Fail(found == _sessions.end() ? _bootstrap : found->second.cipher, id, code, message,
+                action);
+}
+
 std::string GameServer::HandlePost(std::string_view id, std::string_view token,
                                    std::string_view body) {
     std::lock_guard lock(_mutex);

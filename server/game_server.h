@@ -88,6 +88,10 @@ class GameServer {
 
     /// The answer body of one POST.
     std::string HandlePost(std::string_view id, std::string_view token, std::string_view body);
+    /// A refusal of call `id` as this server would send it to the session of `token` (under its
+    /// key; under the bootstrap key for an unknown token). For fault-injection tests.
+    std::string RefusalFor(std::string_view token, std::string_view id, std::int32_t code,
+                           std::string_view message, std::int32_t action);
     /// Records a finished video reported by the ad network; false when `transId` is empty.
     bool HandleAdCompletion(std::string_view transId, std::string_view extra);
 

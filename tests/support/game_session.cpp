@@ -76,8 +76,9 @@ void GameSession::Start() {
     options.assetsFolder = _assets;
     options.dataFolder = _scratch / "device";
     options.options = _options.worldOptions;
-    options.options["login-url"] = _http.Url("/");
-    options.options["ad-callback-url"] = _http.Url("/adcallback");
+    // A test may point the game elsewhere (a fault-injecting server) through worldOptions.
+    options.options.try_emplace("login-url", _http.Url("/"));
+    options.options.try_emplace("ad-callback-url", _http.Url("/adcallback"));
     _world = std::make_unique<engine::TestWorld>(std::move(options));
     auto scripted = std::make_unique<host::ScriptedHost>();
     _host = scripted.get();

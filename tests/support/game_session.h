@@ -60,6 +60,11 @@ class GameSession {
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
+    /// A named setting of the next run, e.g. "login-url" to put a server of the test's own in
+    /// front of the reference server.
+    void SetWorldOption(std::string name, std::string value) {
+        _options.worldOptions[std::move(name)] = std::move(value);
+    }
     /// A run of the game on this session's device with the start scene loaded, nothing tapped.
     void Start();
     /// The whole first login of a new device; returns once the main scene has run a frame.

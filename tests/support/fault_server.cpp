@@ -1,0 +1,279 @@
+#include "support/fault_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "client/net/cryption.h"
+#include "client/net/records/envelope.h"
+#include "engine/json/json_writer.h"
+#include "server/game_server.h"
+
+namespace test {
+
+namespace {
+
+struct HttpRequest {
+    std::string method;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+};
+
+bool SendAll(int socket, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t sent = ::send(socket, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+// Reads one request from the connection; false when it closed or the server stops.
+bool ReadRequest(int socket, std::string& buffer, HttpRequest& request,
+                 const std::atomic<bool>& stopping) {
+    const auto fill = [&]() {
+        while (!stopping) {
+            pollfd ready{socket, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, 50);
+            if (polled < 0) {
+                return false;
+            }
+            if (polled == 0) {
+                continue;
+            }
+            char chunk[8192];
+            const ssize_t got = ::recv(socket, chunk, sizeof(chunk), 0);
+            if (got <= 0) {
+                return false;
+            }
+            buffer.append(chunk, static_cast<std::size_t>(got));
+            return true;
+        }
+        return false;
+    };
+    std::size_t end = std::string::npos;
+    while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+        if (!fill()) {
+            return false;
+        }
+    }
+    const std::string head = buffer.substr(0, end);
+    buffer.erase(0, end + 4);
+    request = {};
+    std::size_t line = head.find("\r\n");
+    request.method = head.substr(0, head.find(' '));
+    while (line != std::string::npos) {
+        const std::size_t next = head.find("\r\n", line + 2);
+        const std::string header =
+            head.substr(line + 2, next == std::string::npos ? std::string::npos : next - line - 2);
+        const std::size_t colon = header.find(':');
+        if (colon != std::string::npos) {
+            std::string name = header.substr(0, colon);
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            std::string value = header.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            request.headers[name] = value;
+        }
+        line = next;
+    }
+    const auto length = request.headers.find("content-length");
+    const std::size_t bodyLength = length == request.headers.end() ? 0 : std::stoul(length->second);
+    while (buffer.size() < bodyLength) {
+        if (!fill()) {
+            return false;
+        }
+    }
+    request.body = buffer.substr(0, bodyLength);
+    buffer.erase(0, bodyLength);
+    return true;
+}
+
+std::string Response(int status, std::string_view body, std::size_t announced) {
+    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") +
+           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(announced) +
+           "\r\n\r\n" + std::string(body);
+}
+
+void ResetAndClose(int socket) {
+    const linger hard{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+    ::close(socket);
+}
+
+}  // namespace
+
+FaultServer::FaultServer(server::GameServer& game) : _game(game) {
+    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(_listener, 16);
+    socklen_t size = sizeof(address);
+    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
+    _port = ntohs(address.sin_port);
+    _acceptor = std::thread([this] { Accept(); });
+}
+
+FaultServer::~FaultServer() {
+    _stopping = true;
+    Release();
+    _acceptor.join();
+    ::close(_listener);
+    for (std::thread& connection : _connections) {
+        connection.join();
+    }
+}
+
+std::string FaultServer::Url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(_port) + std::string(path);
+}
+
+void FaultServer::Plan(std::string id, FaultPlan plan) {
+    const std::lock_guard lock(_mutex);
+    _plans[std::move(id)] = std::move(plan);
+}
+
+void FaultServer::ClearPlans() {
+    const std::lock_guard lock(_mutex);
+    _plans.clear();
+}
+
+void FaultServer::Release() {
+    {
+        const std::lock_guard lock(_mutex);
+        _release = true;
+    }
+    _released.notify_all();
+}
+
+int FaultServer::Calls(std::string_view id) const {
+    const std::lock_guard lock(_mutex);
+    const auto found = _calls.find(id);
+    return found == _calls.end() ? 0 : found->second;
+}
+
+FaultPlan FaultServer::Take(const std::string& id) {
+    const std::lock_guard lock(_mutex);
+    ++_calls[id];
+    const auto found = _plans.find(id);
+    if (found == _plans.end()) {
+        return {};
+    }
+    FaultPlan& plan = found->second;
+    if (plan.skip > 0) {
+        --plan.skip;
+        return {};
+    }
+    if (plan.times == 0) {
+        return {};
+    }
+    if (plan.times > 0) {
+        --plan.times;
+    }
+    return plan;
+}
+
+void FaultServer::Accept() {
+    while (!_stopping) {
+        pollfd ready{_listener, POLLIN, 0};
+        if (::poll(&ready, 1, 50) <= 0) {
+            continue;
+        }
+        const int socket = ::accept(_listener, nullptr, nullptr);
+        if (socket < 0) {
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        _connections.emplace_back([this, socket] { Serve(socket); });
+    }
+}
+
+void FaultServer::Serve(int socket) {
+    std::string buffer;
+    HttpRequest request;
+    while (ReadRequest(socket, buffer, request, _stopping)) {
+        if (request.method != "POST") {
+            // Ad notices and avatars are not what these tests are about.
+            if (!SendAll(socket, Response(404, "", 0))) {
+                break;
+            }
+            continue;
+        }
+        const std::string id = request.headers["url"];
+        const std::string token = request.headers["token"];
+        const FaultPlan plan = Take(id);
+        switch (plan.fault) {
+            case Fault::None: {
+                const std::string answer = _game.HandlePost(id, token, request.body);
+                if (!SendAll(socket, Response(200, answer, answer.size()))) {
+                    ::close(socket);
+                    return;
+                }
+                continue;
+            }
+            case Fault::Hold: {
+                std::unique_lock lock(_mutex);
+                _released.wait(lock, [&] { return _release || _stopping.load(); });
+                lock.unlock();
+                ResetAndClose(socket);
+                return;
+            }
+            case Fault::Reset:
+                ResetAndClose(socket);
+                return;
+            case Fault::Http500:
+                SendAll(socket, Response(500, "internal error", 14));
+                continue;
+            case Fault::Truncated: {
+                const std::string answer = _game.HandlePost(id, token, request.body);
+                SendAll(socket, Response(200, answer.substr(0, answer.size() / 2), answer.size()));
+                ::close(socket);
+                return;
+            }
+            case Fault::Garbage: {
+                const std::string garbage = "\x01\x02 not base64 at all \xff\xfe";
+                SendAll(socket, Response(200, garbage, garbage.size()));
+                continue;
+            }
+            case Fault::WrongKey: {
+                const auto other = Cryption::Create("ffffffffffffffff");
+                const std::string answer = other->ConductEncryption(
+                    engine::ToJson(wire::Request::Response{wire::kSuccessStatus, "{}"}));
+                SendAll(socket, Response(200, answer, answer.size()));
+                continue;
+            }
+            case Fault::Oversized: {
+                const std::string huge(5 * 1024 * 1024, 'A');
+                if (!SendAll(socket, Response(200, huge, huge.size()))) {
+                    ::close(socket);
+                    return;
+                }
+                continue;
+            }
+            case Fault::Refusal: {
+                const std::string answer =
+                    _game.RefusalFor(token, id, plan.code, plan.message, plan.action);
+                SendAll(socket, Response(200, answer, answer.size()));
+                continue;
+            }
+        }
+    }
+    ::close(socket);
+}
+
+}  // namespace test
