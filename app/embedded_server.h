@@ -1,7 +1,10 @@
 // The reference game server inside the game's own process, for runs that name no server: it
 // listens on a free port of 127.0.0.1 in threads of its own (the game's frames never wait for
 // it) and keeps its players in a database file of the data folder, so that progress lasts from
-// one run to the next. Stopped and joined when the object goes.
+// one run to the next. It listens on the same port as the run before (kept in a file beside the
+// database) when that port is free, because the client stores the game server's address; when
+// the port is taken it takes another, and a stored login then goes through the handshake again.
+// Stopped and joined when the object goes.
 #pragma once
 
 #include <filesystem>
@@ -14,23 +17,27 @@ class Server;
 }
 namespace server {
 class GameServer;
-}
+class ServerClock;
+}  // namespace server
 
 namespace app {
 
 class EmbeddedServer {
   public:
-    /// Null, with the reason in `error`, when it cannot start.
+    /// Null, with the reason in `error`, when it cannot start. The port is kept in
+    /// `database` + ".port". A null clock is the system clock.
     static std::unique_ptr<EmbeddedServer> Start(const std::filesystem::path& database,
                                                  const std::filesystem::path& balance,
                                                  const std::string& bootstrapKey,
-                                                 std::string& error);
+                                                 std::string& error,
+                                                 std::shared_ptr<server::ServerClock> clock = {});
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;
 
     /// "http://127.0.0.1:<port>"
     const std::string& BaseUrl() const { return _baseUrl; }
+    int Port() const { return _port; }
 
   private:
     EmbeddedServer() = default;
@@ -39,6 +46,7 @@ class EmbeddedServer {
     std::unique_ptr<httplib::Server> _http;
     std::thread _listener;
     std::string _baseUrl;
+    int _port = 0;
 };
 
 }  // namespace app

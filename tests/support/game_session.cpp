@@ -86,6 +86,9 @@ void GameSession::Start() {
     Engine().SetHost(std::move(scripted));
     engine::RegisterUiComponents(Engine().Types());
     RegisterClientComponents(Engine().Types());
+    if (_options.registerTypes) {
+        _options.registerTypes(Engine().Types());
+    }
     engine::RegisterSceneFile(Engine(), "main", "scenes/main.json");
     ASSERT_TRUE(_world->LoadScene("start", "scenes/start.json")) << ErrorLines();
 }

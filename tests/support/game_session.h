@@ -33,6 +33,10 @@
 #include "support/http_test_server.h"
 #include "support/scratch_folder.h"
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace test {
 
 struct GameSessionOptions {
@@ -49,6 +53,9 @@ struct GameSessionOptions {
     std::string weChatCode = "tester:1";
     /// Where the server's and the device's clocks start (UTC milliseconds).
     std::int64_t startMs = 1'766'376'000'000;
+    /// Registers component types of the test's own (probes, stand-in views) before any scene
+    /// loads.
+    std::function<void(engine::ComponentTypes&)> registerTypes;
     /// Named settings of the run.
     std::map<std::string, std::string, std::less<>> worldOptions;
 };
