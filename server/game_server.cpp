@@ -67,6 +67,9 @@ GameServer::GameServer(ServerOptions options)
     if (!_bootstrap) {
         throw std::invalid_argument("the bootstrap key must be 16, 24 or 32 bytes long");
     }
+    if (_options.balance.levels.empty()) {
+        throw std::invalid_argument("the balance needs at least one level");
+    }
     if (_options.logToStderr) {
         _log.AddSink<engine::StderrLogSink>();
     }
@@ -288,6 +291,7 @@ std::string GameServer::Login(Session& session, const std::string& plain, std::i
     answer.todayGetGoldIsOver = state.goldClicks >= balance.daily.getGold;
     answer.rmb = static_cast<float>(state.rmb);
     answer.nickName = state.nickName;
+    answer.oneBuildingYesterdayIncome = _options.balance.yesterdayIncome;
     answer.photo = PhotoOf(request.playerId);
     answer.redPocketRainData = {std::max(0, balance.daily.redPocketRain - state.rains),
                                 static_cast<std::int32_t>(WaitLeft(state.rainReadyAtMs, now))};

@@ -79,7 +79,7 @@ struct ServerOptions {
 class GameServer {
   public:
     /// Throws StoreFailure when the database cannot be opened, std::invalid_argument for a
-    /// bootstrap key AES cannot use.
+    /// bootstrap key AES cannot use or a balance without levels.
     explicit GameServer(ServerOptions options);
 
     /// "http://host:port" of this server: the game-server address that "wlogin" answers is

@@ -72,9 +72,8 @@ bool ReadInteger(const Json& json, Integer& out) {
     }
 }
 
-// True when arrays and objects nest deeper than kMaxJsonDepth. Brackets inside strings do not
-// count; the text need not be valid JSON, the parser judges that afterwards.
-bool NestsTooDeep(std::string_view text) {
+// The text need not be valid JSON; the parser judges that afterwards.
+bool NestsTooDeepText(std::string_view text) {
     std::size_t depth = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -152,6 +151,10 @@ bool ReadJsonScalar(const Json& json, std::string& out) {
     }
     out = json.get_ref<const std::string&>();
     return true;
+}
+
+bool NestsTooDeep(std::string_view text) {
+    return NestsTooDeepText(text);
 }
 
 bool ParseJson(std::string_view text, const std::string& what, Json& out, std::string& error) {

@@ -143,6 +143,10 @@ bool ReadJsonObject(const Json& json, T& record, std::string& path, std::string&
         T::Fields);
 }
 
+/// True when arrays and objects in `text` nest deeper than kMaxJsonDepth (brackets inside
+/// strings do not count); for every reader of outside JSON text, before it parses.
+bool NestsTooDeep(std::string_view text);
+
 /// Parses `text`; on failure returns false with an error text that names `what` and the byte
 /// offset, never the text.
 bool ParseJson(std::string_view text, const std::string& what, Json& out, std::string& error);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_folder.h"
+#include "engine/json/json_reader.h"
 
 namespace engine {
 
@@ -27,6 +28,10 @@ std::optional<Color> ColorOf(const nlohmann::json& value) {
 }  // namespace
 
 std::optional<Material> ParseMaterial(std::string_view text, std::string& error) {
+    if (detail::NestsTooDeep(text)) {
+        error = "a material file is a JSON object of a few levels";
+        return std::nullopt;
+    }
     const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         error = "a material file is a JSON object";

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/assets/asset_folder.h"
+#include "engine/json/json_reader.h"
 
 namespace engine {
 
@@ -17,6 +18,11 @@ std::shared_ptr<const nlohmann::json> LoadJsonAsset(const AssetFolder& assets,
             }
             const std::string text{std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>()};
+            // Deep nesting would overflow the stack when the tree is copied or built.
+            if (detail::NestsTooDeep(text)) {
+                error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+                return nullptr;
+            }
             auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
             if (parsed.is_discarded()) {
                 error = "not valid JSON";

@@ -114,8 +114,25 @@ class TreeBuilder {
     const std::vector<GameObject*>* _outside;
     std::vector<PendingReference> _references;
     std::deque<FileScope> _scopes;  // template uses get scopes of their own; addresses stay put
+    std::vector<std::string> _expanding;  // the templates being built, outermost first
     std::string _error;
 };
+
+// The "name" of a node: empty when it has none, nothing when it is not a text (or the node is
+// not an object).
+std::optional<std::string> NameOf(const Json& node) {
+    if (!node.is_object()) {
+        return std::nullopt;
+    }
+    const auto name = node.find("name");
+    if (name == node.end()) {
+        return std::string();
+    }
+    if (!name->is_string()) {
+        return std::nullopt;
+    }
+    return name->get<std::string>();
+}
 
 bool ReadFloats(const Json& value, float* out, std::size_t least, std::size_t most) {
     if (!value.is_array() || value.size() < least || value.size() > most) {
@@ -381,19 +398,34 @@ GameObject* TreeBuilder::Build(const Json& node, GameObject* parent, FileScope& 
                  "template \"" + asset.path + "\": " + (error.empty() ? "empty" : error));
             return nullptr;
         }
+        // A template that uses itself, directly or through others, would never end.
+        if (std::find(_expanding.begin(), _expanding.end(), asset.path) != _expanding.end()) {
+            Fail(scope, place, "template \"" + asset.path + "\" uses itself");
+            return nullptr;
+        }
+        const auto rootName = NameOf(asset.data->object);
+        if (!rootName) {
+            Fail(scope, place, "template \"" + asset.path + "\": \"name\" must be a text");
+            return nullptr;
+        }
         FileScope& inner = _scopes.emplace_back(FileScope{asset.path, {}});
-        const std::string rootName = asset.data->object.value("name", std::string());
-        object = Build(asset.data->object, parent, inner, rootName);
+        _expanding.push_back(asset.path);
+        object = Build(asset.data->object, parent, inner, *rootName);
+        _expanding.pop_back();
         if (!object) {
             return nullptr;
         }
-        inner.roots.emplace_back(rootName, object);
+        inner.roots.emplace_back(*rootName, object);
         ApplyNode(node, *object, scope, place, /*allowStructure=*/true, /*templateUse=*/true);
         AddStructure(node, *object, scope, place, /*overrideExisting=*/true);
         ApplyParts(node, *object, scope, place);
     } else {
-        const std::string name = node.value("name", std::string());
-        object = &_world.CreateObject(name, parent);
+        const auto name = NameOf(node);
+        if (!name) {
+            Fail(scope, place, "\"name\" must be a text");
+            return nullptr;
+        }
+        object = &_world.CreateObject(*name, parent);
         ApplyNode(node, *object, scope, place, /*allowStructure=*/true, /*templateUse=*/false);
         AddStructure(node, *object, scope, place, /*overrideExisting=*/false);
     }
@@ -451,8 +483,7 @@ void TreeBuilder::AddStructure(const Json& node, GameObject& object, FileScope& 
             Fail(scope, place, "\"children\" must be a list");
         } else {
             for (const Json& child : *children) {
-                const std::string childName =
-                    child.is_object() ? child.value("name", std::string()) : "";
+                const std::string childName = NameOf(child).value_or("");
                 Build(child, &object, scope, place.empty() ? childName : place + "/" + childName);
                 if (Failed()) {
                     break;
@@ -633,18 +664,19 @@ bool WriteNode(const GameObject& object, const GameObject& root, std::vector<Gam
 bool LoadSceneFile(World& world, std::string_view path) {
     std::string error;
     const auto json = LoadJsonAsset(world.Assets(), std::string(path), error);
-    const auto objects = json && json->is_object() ? json->find("objects") : Json::const_iterator();
-    if (!json || objects == json->end() || !objects->is_array()) {
+    if (!json || !json->is_object() || !json->contains("objects") ||
+        !json->at("objects").is_array()) {
         world.GetLog().Error("cannot load " + std::string(path) + ": " +
                              (json ? "a scene file holds a list of \"objects\"" : error));
         return false;
     }
+    const Json& objects = json->at("objects");
     World::CreationBatch batch(world);
     TreeBuilder builder(world);
     FileScope& scope = builder.Scopes().emplace_back(FileScope{std::string(path), {}});
     std::vector<GameObject*> built;
-    for (const Json& node : *objects) {
-        const std::string name = node.is_object() ? node.value("name", std::string()) : "";
+    for (const Json& node : objects) {
+        const std::string name = NameOf(node).value_or("");
         GameObject* root = builder.Build(node, nullptr, scope, name);
         if (root) {
             built.push_back(root);
@@ -673,7 +705,7 @@ GameObject* Instantiate(World& world, const PrefabAsset& prefab, GameObject* par
     World::CreationBatch batch(world);
     TreeBuilder builder(world);
     FileScope& scope = builder.Scopes().emplace_back(FileScope{loaded.path, {}});
-    const std::string rootName = loaded.data->object.value("name", std::string());
+    const std::string rootName = NameOf(loaded.data->object).value_or("");
     std::vector<GameObject*> built;
     if (GameObject* root = builder.Build(loaded.data->object, parent, scope, rootName)) {
         built.push_back(root);

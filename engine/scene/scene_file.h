@@ -9,7 +9,7 @@
 //                   "children": [node, ...]}
 //   template use:  {"prefab": "prefabs/row.json", "name": ..., "active": ..., "position": ...,
 //                   "components": [...], "children": [...],
-//                   "parts": {"frame/content": {"size": ..., "components": [...], "children": [...]}}}
+//                   "parts": {"frame/content": {"size": ..., "children": [...]}}}
 //
 // A template use may add to the copy: components on its root (a type the root already has
 // takes the listed fields over the template's values), children under its root, and the same

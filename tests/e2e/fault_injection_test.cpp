@@ -56,8 +56,9 @@ TEST(FaultInjection, EveryKindOfFailureOnLoginEndsTheCallOnceAndTheNextTapWorks)
                 game.Step(0.5);
             }
             return game.Engine().GetCounters().Get(counter) > 0;
-        })) << "calls: connect " << faults.Calls("connect") << ", wlogin " << faults.Calls("wlogin")
-            << ", login " << faults.Calls("login") << "; log:\n"
+        })) << "calls: connect "
+            << faults.Calls("connect") << ", wlogin " << faults.Calls("wlogin") << ", login "
+            << faults.Calls("login") << "; log:\n"
             << game.ErrorLines();
         game.Step();
         if (c.tips) {
