@@ -10,6 +10,10 @@
 #include "client/services/service_components.h"
 #include "client/ui/ui_widgets.h"
 #include "client/ui/views/view_components.h"
+#include "client/views/account/cash_components.h"
+#include "client/views/account/side_screen_components.h"
+#include "client/views/dialogs/dialog_components.h"
+#include "client/views/main/main_page_components.h"
 #include "engine/scene/component_types.h"
 
 void RegisterClientComponents(engine::ComponentTypes& types) {
@@ -23,4 +27,8 @@ void RegisterClientComponents(engine::ComponentTypes& types) {
     RegisterServiceComponents(types);
     RegisterUiWidgets(types);
     RegisterViewComponents(types);
+    RegisterMainPageComponents(types);
+    RegisterDialogComponents(types);
+    RegisterCashComponents(types);
+    RegisterSideScreenComponents(types);
 }

@@ -143,6 +143,8 @@ struct Balance {
     /// Gold of the sign-in by day of the streak; the last entry repeats.
     std::vector<std::int64_t> signInRewards;
     float realNameReward = 0;
+    /// What one building earned its owners yesterday (RMB), shown on the main page.
+    float yesterdayIncome = 0;
     /// Seconds between two reward ads, as the client takes it.
     std::int32_t ADCD = 0;
     std::int32_t adPerDay = 0;
@@ -162,6 +164,7 @@ struct Balance {
         engine::JsonField("shake", &Balance::shake),
         engine::JsonField("signInRewards", &Balance::signInRewards),
         engine::JsonField("realNameReward", &Balance::realNameReward),
+        engine::JsonField("yesterdayIncome", &Balance::yesterdayIncome),
         engine::JsonField("ADCD", &Balance::ADCD),
         engine::JsonField("adPerDay", &Balance::adPerDay),
         engine::JsonField("reloadTime", &Balance::reloadTime),

@@ -95,31 +95,38 @@ bool Model::LevelUpCheck() const {
            config->GetBuildingInfo(_player->Level() + 1) != nullptr;
 }
 
-void Model::LevelUp() {
+bool Model::LevelUp(std::function<void()> onFailure) {
     if (!_player || !_building->HasConfig() || !(_building->_levelup <= _player->Money())) {
-        return;
+        return false;
     }
     const auto& network = Network::Instance();
     if (!network) {
         GetLog().Error("levelup: no Network to send the request with");
-        return;
+        return false;
     }
-    network->Send(wire::api::kLevelUp, "",
-                  [self = engine::Ref<Model>(this)](const std::string& json) {
-                      if (self) {
-                          self->OnLevelUp(json);
-                      }
-                  });
+    network->Send(
+        wire::api::kLevelUp, "",
+        [self = engine::Ref<Model>(this), onFailure](const std::string& json) {
+            if (self && !self->OnLevelUp(json) && onFailure) {
+                onFailure();
+            }
+        },
+        [onFailure] {
+            if (onFailure) {
+                onFailure();
+            }
+        });
+    return true;
 }
 
-void Model::OnLevelUp(const std::string& json) {
+bool Model::OnLevelUp(const std::string& json) {
     const auto answer = engine::FromJson<LevelUpResp>(json);
     if (!answer) {
         GetLog().Error("levelup answer ignored: " + answer.error);
-        return;
+        return false;
     }
     if (!_player) {
-        return;
+        return false;
     }
     const LevelUpResp& resp = answer.value;
     // A failed attempt is shown one level up, so that the new building can break.
@@ -130,6 +137,7 @@ void Model::OnLevelUp(const std::string& json) {
     if (onLevelUpReport) {
         onLevelUpReport(resp.level);
     }
+    return true;
 }
 
 bool Model::NeedBreak() {

@@ -47,9 +47,12 @@ class Model : public SingletonBehaviour<Model> {
     void OnCollect(const std::string& json);
     /// Below the last level, with a price the gold reaches and a next level in the table.
     bool LevelUpCheck() const;
-    /// Sends "levelup" when the gold reaches the price; the server decides the outcome.
-    void LevelUp();
-    void OnLevelUp(const std::string& json);
+    /// Sends "levelup" when the gold reaches the price; the server decides the outcome. False
+    /// when nothing was sent. `onFailure` runs when the call fails or its answer cannot be read,
+    /// so that the caller can undo what it started (it does not run when nothing was sent).
+    bool LevelUp(std::function<void()> onFailure = {});
+    /// True when the answer was read and applied.
+    bool OnLevelUp(const std::string& json);
     /// Takes the break flag of a failed level-up.
     bool NeedBreak();
     /// After a break: back to the level the server reported.

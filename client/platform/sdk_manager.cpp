@@ -84,6 +84,7 @@ void SDKManager::PlayVideoAd(AdType adType, VideoHandler adCallBack, std::functi
 
 void SDKManager::PlayVideoCallBack(const std::string& msg) {
     if (msg == "Fail") {
+        GetWorld().GetCounters().Add("ad:fail");
         if (_adFailed) {
             auto failed = _adFailed;
             failed();
@@ -110,6 +111,7 @@ void SDKManager::PlayFullScreenAd(FullScreenHandler adCallBack) {
 
 void SDKManager::PlayFullScreenCallBack(const std::string& msg) {
     if (msg == "Fail") {
+        GetWorld().GetCounters().Add("ad:fail");
         return;
     }
     GetLog().Info("全屏视频回调");

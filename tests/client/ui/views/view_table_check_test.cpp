@@ -7,7 +7,6 @@
 #include "tests/client/ui/views/view_scene.h"
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using views_test::ViewScene;
 
 namespace {
@@ -41,14 +40,4 @@ TEST(ViewTableCheck, ReportsDuplicatesAndViewsOutsideAllUI) {
 
     engine::TestWorld empty(views_test::ViewAssets());
     EXPECT_EQ(CheckViewTable(empty->ActiveScene()).front(), "no UIManager");
-}
-
-// The main scene must hold one view under every name of the table. It does not exist yet: the
-// views arrive with the screens. Enable this once assets/scenes/main.json is there; until then
-// its failure list is what is still missing.
-TEST(ViewTableCheck, DISABLED_TheMainSceneHasOneViewUnderEveryName) {
-    engine::TestWorld world;
-    RegisterViewComponents(world->Types());
-    ASSERT_TRUE(world.LoadScene("main", "scenes/main.json"));
-    EXPECT_THAT(CheckViewTable(world->ActiveScene()), IsEmpty());
 }

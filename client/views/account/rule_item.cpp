@@ -1,0 +1,21 @@
+#include "client/views/account/rule_item.h"
+
+#include <string>
+
+#include "client/services/localization_manager.h"
+#include "engine/core/reflect.h"
+
+void RuleItem::Reflect(engine::FieldVisitor& fields) {
+    fields.Field("Title", Title);
+    fields.Field("Content", Content);
+}
+
+void RuleItem::InitInfo(std::string_view title, std::string_view des) {
+    const auto& lang = LocalizationManager::Instance();
+    if (Title) {
+        Title->SetValue(lang ? lang->GetString(title) : std::string(title));
+    }
+    if (Content) {
+        Content->SetValue(lang ? lang->GetString(des) : std::string(des));
+    }
+}

@@ -1,0 +1,216 @@
+#include "client/views/account/withdraw_view.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "client/model/config.h"
+#include "client/model/model.h"
+#include "client/net/network.h"
+#include "client/net/records/api_ids.h"
+#include "client/platform/sdk_manager.h"
+#include "client/services/format_utils.h"
+#include "client/ui/views/ui_manager.h"
+#include "client/ui/views/view_names.h"
+#include "client/views/account/rule_type.h"
+#include "client/views/account/withdraw_text.h"
+#include "client/views/account/withdraw_toggle.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+#include "engine/log/log.h"
+#include "engine/scene/scene_file.h"
+
+void WithDrawView::Reflect(engine::FieldVisitor& fields) {
+    fields.Field("CloseButton", CloseButton);
+    fields.Field("GoToMoneyRecordButton", GoToMoneyRecordButton);
+    fields.Field("ShowRuleBtn", ShowRuleBtn);
+    fields.Field("GetMoneyBtn", GetMoneyBtn);
+    fields.Field("CurrentMoney", CurrentMoney);
+    fields.Field("WithDrawGameObject", WithDrawGameObject);
+    fields.Field("Content", Content);
+    fields.Field("Columns", Columns);
+    fields.Field("CellSize", CellSize);
+}
+
+void WithDrawView::Init() {
+    _withDrawToggles.clear();
+    _withDrawObjects.clear();
+}
+
+void WithDrawView::Awake() {
+    UIBase::Awake();
+    BindClick(CloseButton, [this] { OnClose(); });
+    BindClick(GoToMoneyRecordButton, [this] { GoToMoneyRecord(); });
+    BindClick(ShowRuleBtn, [this] { ShowRuleView(); });
+    BindClick(GetMoneyBtn, [this] { GetMoney(); });
+}
+
+void WithDrawView::OnDestroy() {
+    // An answer after the view has gone has nowhere to go.
+    if (_request) {
+        _request->Cancel();
+        _request.reset();
+    }
+    UIBase::OnDestroy();
+}
+
+void WithDrawView::OnEnter(const engine::ValueList& parms) {
+    UIBase::OnEnter(parms);
+    ClearView();
+    BindData();
+    InitView();
+}
+
+void WithDrawView::ClearView() {
+    for (const auto& object : _withDrawObjects) {
+        if (object) {
+            // Hidden at once: the copy itself goes at the end of the frame.
+            object->SetActive(false);
+            GetWorld().Destroy(*object);
+        }
+    }
+    _withDrawObjects.clear();
+    _withDrawToggles.clear();
+}
+
+void WithDrawView::BindData() {
+    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
+    SetCashLabel(CurrentMoney,
+                 CashFormat("money_rule", {FormatUtils::Rmb(player ? player->Rmb() : 0.0f)}));
+}
+
+void WithDrawView::InitView() {
+    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
+    if (!player) {
+        return;
+    }
+    if (!WithDrawGameObject || !Content) {
+        GetLog().Error("ui_withdraw: no option template or no content node");
+        return;
+    }
+    for (const auto& item : player->GetWithDrawList()) {
+        engine::GameObject* copy = engine::Instantiate(*WithDrawGameObject, Content.Get());
+        if (!copy) {
+            continue;
+        }
+        // Copies are named by their option, so that each can be told apart by path.
+        copy->SetName(WithDrawGameObject->Name() + "_" + std::to_string(item.id));
+        Place(*copy, _withDrawObjects.size(), player->GetWithDrawList().size());
+        _withDrawObjects.emplace_back(copy);
+        auto* toggle = copy->GetComponent<WithDrawToggle>();
+        if (!toggle) {
+            GetLog().Error("ui_withdraw: the option template has no WithDrawToggle");
+            copy->SetActive(true);
+            continue;
+        }
+        toggle->BindData(item, *this);
+        _withDrawToggles.emplace_back(toggle);
+        copy->SetActive(true);
+    }
+}
+
+void WithDrawView::Place(engine::GameObject& copy, std::size_t index, std::size_t count) const {
+    if (Columns <= 0) {
+        return;
+    }
+    const auto columns = static_cast<std::size_t>(Columns);
+    const std::size_t row = index / columns;
+    const std::size_t inRow = std::min(columns, count - row * columns);
+    const float column = static_cast<float>(index % columns);
+    const float top = Content->Transform().size.y / 2 - CellSize.y / 2;
+    auto& position = copy.Transform().localPosition;
+    position.x = (column - static_cast<float>(inRow - 1) / 2) * CellSize.x;
+    position.y = top - static_cast<float>(row) * CellSize.y;
+}
+
+void WithDrawView::Switch(std::int32_t id) {
+    for (const auto& toggle : _withDrawToggles) {
+        if (toggle) {
+            toggle->SetIsOn(toggle->GetId() == id);
+        }
+    }
+}
+
+void WithDrawView::GetMoney() {
+    std::int32_t id = 0;
+    for (const auto& toggle : _withDrawToggles) {
+        if (toggle && toggle->IsOn()) {
+            id = toggle->GetId();
+            break;
+        }
+    }
+    OnGetMoney(id);
+}
+
+void WithDrawView::OnGetMoney(std::int32_t id) {
+    if (id == 0) {
+        CashToast("choose_money");
+        return;
+    }
+    const auto& config = Config::Instance();
+    const Config::WithDrawItem* item = config ? config->GetDrawItemById(id) : nullptr;
+    if (!item) {
+        return;
+    }
+    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
+    if (!player) {
+        return;
+    }
+    if (player->Rmb() < item->amount) {
+        CashToast("not_sufficient_funds");
+        return;
+    }
+    const auto& network = Network::Instance();
+    if (!network || _withdrawing) {
+        return;
+    }
+    _withdrawing = true;
+    _request = network->Send(
+        wire::api::kWithdraw, engine::ToJson(WithDrawReq{id}),
+        [this, id](const std::string& json) {
+            _withdrawing = false;
+            _request.reset();
+            OnWithDraw(json, id);
+        },
+        [this] {
+            _withdrawing = false;
+            _request.reset();
+        });
+}
+
+void WithDrawView::OnWithDraw(const std::string& json, std::int32_t id) {
+    const auto answer = engine::FromJson<WithDrawResp>(json);
+    if (!answer) {
+        GetLog().Error("withdraw answer: " + answer.error);
+        return;
+    }
+    Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
+    if (!player) {
+        return;
+    }
+    player->SetRmb(answer.value.rmb);
+    player->UpdateWithDrawList(answer.value.withDrawList);
+    CashToast("withdraw_success");
+    ClearView();
+    BindData();
+    InitView();
+    const auto& config = Config::Instance();
+    const Config::WithDrawItem* item = config ? config->GetDrawItemById(id) : nullptr;
+    if (item && SDKManager::Instance()) {
+        SDKManager::Instance()->WithDraw(item->amount);
+    }
+}
+
+void WithDrawView::GoToMoneyRecord() {
+    if (const auto& manager = UIManager::Instance()) {
+        manager->ShowUI(ViewName::kMoneyRecord, {});
+    }
+}
+
+void WithDrawView::ShowRuleView() {
+    if (const auto& manager = UIManager::Instance()) {
+        manager->ShowUI(ViewName::kRule, {RuleType::GetMoney});
+    }
+}

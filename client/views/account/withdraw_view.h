@@ -1,0 +1,79 @@
+// "ui_withdraw": the cash balance and one option per withdrawal amount still offered to the
+// player. The player selects one option and confirms; the view checks that an option is chosen
+// and that the balance covers it (equal is enough), then asks "withdraw". The answer sets the
+// balance and the options still offered, the options are rebuilt (none selected) and the host
+// hears of the withdrawal. Every opening rebuilds the options from the player record. While a
+// withdrawal is out, further confirms are ignored, so one tap never withdraws twice; a failed
+// request is the pipeline's to report and leaves the view as it was.
+//
+// The option copies are laid out in rows of Columns cells of CellSize from the top of Content,
+// each row centred; Columns 0 leaves them where the template stands.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/net/records/account_records.h"
+#include "client/net/request.h"
+#include "client/ui/views/ui_base.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+
+class WithDrawToggle;
+
+class WithDrawView : public UIBase {
+  public:
+    using WithDrawReq = wire::WithDrawView::WithDrawReq;
+    using WithDrawResp = wire::WithDrawView::WithDrawResp;
+
+    engine::Ref<engine::Button> CloseButton;
+    engine::Ref<engine::Button> GoToMoneyRecordButton;
+    engine::Ref<engine::Button> ShowRuleBtn;
+    engine::Ref<engine::Button> GetMoneyBtn;
+    engine::Ref<engine::Text> CurrentMoney;
+    /// Template of one option (hidden), carrying a WithDrawToggle.
+    engine::Ref<engine::GameObject> WithDrawGameObject;
+    /// Parent of the option copies.
+    engine::Ref<engine::GameObject> Content;
+    /// Options per row of the grid; 0 for no layout.
+    std::int32_t Columns = 0;
+    /// One cell of the grid (the option and its gaps).
+    engine::Vector2 CellSize{200, 140};
+
+    void Init() override;
+    void OnEnter(const engine::ValueList& parms) override;
+
+    /// Selects the option of this id and unselects every other.
+    void Switch(std::int32_t id);
+    /// Confirms the selected option (0 when none is selected).
+    void GetMoney();
+    void OnGetMoney(std::int32_t id);
+
+    /// The options shown, in display order.
+    const std::vector<engine::Ref<WithDrawToggle>>& Toggles() const { return _withDrawToggles; }
+
+    void Reflect(engine::FieldVisitor& fields) override;
+
+  protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    void ClearView();
+    void BindData();
+    void InitView();
+    void Place(engine::GameObject& copy, std::size_t index, std::size_t count) const;
+    void OnWithDraw(const std::string& json, std::int32_t id);
+    void GoToMoneyRecord();
+    void ShowRuleView();
+
+    std::vector<engine::Ref<WithDrawToggle>> _withDrawToggles;
+    std::vector<engine::Ref<engine::GameObject>> _withDrawObjects;
+    std::shared_ptr<IRequest> _request;
+    bool _withdrawing = false;
+};

@@ -1,0 +1,80 @@
+#include "client/views/dialogs/fail_reward_view.h"
+
+#include "client/model/model.h"
+#include "client/net/network.h"
+#include "client/net/records/api_ids.h"
+#include "client/net/records/reward_records.h"
+#include "client/services/format_utils.h"
+#include "client/ui/views/ui_manager.h"
+#include "client/views/dialogs/dialog_parms.h"
+#include "client/views/dialogs/dialog_widgets.h"
+#include "engine/core/reflect.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+#include "engine/log/log.h"
+
+void FailRewardView::Reflect(engine::FieldVisitor& fields) {
+    fields.Field("Pop", Pop);
+    fields.Field("OK", OK);
+    fields.Field("Gold", Gold);
+}
+
+void FailRewardView::Awake() {
+    UIBase::Awake();
+    BindClick(OK, [this] { Send(); });
+}
+
+void FailRewardView::Init() {
+    Owner().SetActive(false);
+}
+
+void FailRewardView::OnEnter(const engine::ValueList& parms) {
+    UIBase::OnEnter(parms);
+    Owner().SetActive(true);
+    PlayPop(Pop);
+    const auto reward = FloatParm(parms, 0);
+    if (!reward) {
+        GetLog().Error("ui_fail_reward opened without its reward");
+    }
+    if (Gold) {
+        Gold->Fill({FormatUtils::Money(reward.value_or(0))});
+    }
+}
+
+void FailRewardView::Send() {
+    const auto& network = Network::Instance();
+    if (!network) {
+        GetLog().Error("no network to ask for the fail reward");
+        return;
+    }
+    network->Send(wire::api::kLevelUpReward,
+                  engine::ToJson(wire::FailRewardView::LevelUpRewardReq{}),
+                  [self = engine::Ref<FailRewardView>(this)](const std::string& json) {
+                      if (self) {
+                          self->OnReward(json);
+                      }
+                  });
+}
+
+void FailRewardView::OnReward(const std::string& json) {
+    const auto answer = engine::FromJson<wire::FailRewardView::LevelUpRewardResp>(json);
+    if (!answer) {
+        GetLog().Error("levelupreward answer ignored: " + answer.error);
+        return;
+    }
+    if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
+        player->SetMoney(answer.value.money);
+        player->SetADTimes(answer.value.todayADRemainCount);
+    }
+    // A second answer (a second tap before the first answer) finds the dialog closed already;
+    // closing again would close whatever view is shown now and step the level down twice.
+    const auto& manager = UIManager::Instance();
+    if (!manager || manager->CurrentUI() != this) {
+        return;
+    }
+    OnClose([] {
+        if (const auto& model = Model::Instance()) {
+            model->LevelDown();
+        }
+    });
+}

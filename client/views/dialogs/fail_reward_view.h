@@ -1,0 +1,32 @@
+// "ui_fail_reward": the consolation after a failed level-up, opened with (reward: float). Its
+// one button sends "levelupreward" with the empty object (no ad is involved). The answer sets
+// the gold balance and the ad count and closes the dialog; the level steps back down between
+// the hide and the re-opening of any view below. A failed request leaves the dialog open and
+// the level where it is.
+#pragma once
+
+#include <string>
+
+#include "client/ui/text_filler.h"
+#include "client/ui/views/ui_base.h"
+#include "engine/animation/animation.h"
+#include "engine/core/ref.h"
+#include "engine/ui/button.h"
+
+class FailRewardView : public UIBase {
+  public:
+    engine::Ref<engine::Animation> Pop;
+    engine::Ref<engine::Button> OK;
+    engine::Ref<TextFiller> Gold;
+
+    void Init() override;
+    void OnEnter(const engine::ValueList& parms) override;
+    void Reflect(engine::FieldVisitor& fields) override;
+
+  protected:
+    void Awake() override;
+
+  private:
+    void Send();
+    void OnReward(const std::string& json);
+};

@@ -1,0 +1,45 @@
+// "ui_getgold": a gold reward, opened with (gold: float, playAd: bool). With playAd false the
+// server has already granted the gold: the dialog shows the amount and the confirm button.
+// With playAd true (the shake's gold) the player chooses: the plain button asks "shakeReward"
+// at once with the empty ad id, the double button goes through the ad gate with AdType::Shake
+// and asks with the watched ad's id. The answer sets the gold balance and the ad count; after a
+// doubled answer the amount shown is the client's own double of the offered gold, whatever the
+// balance says. A failed request leaves the dialog as it was.
+#pragma once
+
+#include <string>
+
+#include "client/ui/views/ui_feed.h"
+#include "engine/animation/animation.h"
+#include "engine/core/ref.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+
+class GetGoldView : public UIFeed {
+  public:
+    engine::Ref<engine::Button> GetGoldBtn;
+    engine::Ref<engine::Button> GetGoldDoubleBtn;
+    engine::Ref<engine::Button> SureBtn;
+    engine::Ref<engine::Animation> Pop;
+    engine::Ref<engine::Text> GoldText;
+    engine::Ref<engine::Text> ADTimes;
+
+    void OnEnter(const engine::ValueList& parms) override;
+    void Reflect(engine::FieldVisitor& fields) override;
+
+  protected:
+    void Awake() override;
+
+  private:
+    void NormalGet() { GetGold(false); }
+    void DoubleGet() { GetGold(true); }
+    void GetGold(bool isDouble);
+    void GetGoldCallBack(const std::string& adId);
+    void OnGetGold(const std::string& json);
+    /// `start`: the two choice buttons; otherwise the confirm button alone.
+    void ChangeBtn(bool start);
+
+    float _goldCount = 0;
+    bool _playAd = false;
+    bool _isDouble = false;
+};

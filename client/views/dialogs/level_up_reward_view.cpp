@@ -1,0 +1,102 @@
+#include "client/views/dialogs/level_up_reward_view.h"
+
+#include "client/model/model.h"
+#include "client/net/network.h"
+#include "client/net/records/api_ids.h"
+#include "client/net/records/reward_records.h"
+#include "client/services/format_utils.h"
+#include "client/views/dialogs/ad_gate.h"
+#include "client/views/dialogs/dialog_parms.h"
+#include "client/views/dialogs/dialog_text.h"
+#include "client/views/dialogs/dialog_widgets.h"
+#include "engine/core/reflect.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+#include "engine/log/log.h"
+
+void LevelUpRewardView::Reflect(engine::FieldVisitor& fields) {
+    fields.Field("Pop", Pop);
+    fields.Field("Normal", Normal);
+    fields.Field("Double", Double);
+    fields.Field("OK", OK);
+    fields.Field("ADTimes", ADTimes);
+    fields.Field("Gold", Gold);
+}
+
+void LevelUpRewardView::Awake() {
+    UIFeed::Awake();
+    BindClick(Normal, [this] { GetReward(false); });
+    BindClick(Double, [this] { GetReward(true); });
+    BindClick(OK, [this] { OnClose(); });
+}
+
+void LevelUpRewardView::Init() {
+    Owner().SetActive(false);
+}
+
+void LevelUpRewardView::OnEnter(const engine::ValueList& parms) {
+    UIFeed::OnEnter(parms);
+    Owner().SetActive(true);
+    SetShown(Normal, true);
+    SetShown(Double, true);
+    SetShown(OK, false);
+    PlayPop(Pop);
+    const auto reward = FloatParm(parms, 0);
+    if (!reward) {
+        GetLog().Error("ui_levelup_reward opened without its reward");
+    }
+    if (Gold) {
+        Gold->Fill({FormatUtils::Money(reward.value_or(0))});
+    }
+    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
+    SetLabel(ADTimes, DialogFormat("adtimes", {player ? player->ADTimes() : 0}));
+}
+
+void LevelUpRewardView::GetReward(bool isDouble) {
+    if (!isDouble) {
+        Send("");
+        return;
+    }
+    RequestRewardAd(*this, AdType::LevelUp,
+                    [self = engine::Ref<LevelUpRewardView>(this)](const std::string& adId) {
+                        if (self) {
+                            self->Send(adId);
+                        }
+                    });
+}
+
+void LevelUpRewardView::Send(const std::string& adId) {
+    const auto& network = Network::Instance();
+    if (!network) {
+        GetLog().Error("no network to ask for the level-up reward");
+        return;
+    }
+    network->Send(wire::api::kLevelUpReward,
+                  engine::ToJson(wire::LevelUpRewardView::LevelUpRewardReq{adId}),
+                  [self = engine::Ref<LevelUpRewardView>(this)](const std::string& json) {
+                      if (self) {
+                          self->OnReward(json);
+                      }
+                  });
+}
+
+void LevelUpRewardView::OnReward(const std::string& json) {
+    const auto answer = engine::FromJson<wire::LevelUpRewardView::LevelUpRewardResp>(json);
+    if (!answer) {
+        GetLog().Error("levelupreward answer ignored: " + answer.error);
+        return;
+    }
+    if (Gold) {
+        Gold->Fill({FormatUtils::Money(answer.value.rewardMoney)});
+    }
+    if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
+        player->SetMoney(answer.value.money);
+        player->SetADTimes(answer.value.todayADRemainCount);
+    }
+    // The count stays on screen, so it shows what the answer says is left.
+    SetLabel(ADTimes, DialogFormat("adtimes", {answer.value.todayADRemainCount}));
+    SetShown(Normal, false);
+    SetShown(Double, false);
+    SetShown(OK, true);
+    PlayPop(Pop);
+}

@@ -1,0 +1,36 @@
+// "ui_levelup_reward": the reward of a successful level-up, opened with (reward: float). The
+// player takes it plainly ("levelupreward" with the empty ad id, at once) or doubled (the ad
+// gate with AdType::LevelUp, then the request with the watched ad's id). The answer shows the
+// server's amount, sets the gold balance and the ad count, and leaves only the OK button.
+#pragma once
+
+#include <string>
+
+#include "client/ui/text_filler.h"
+#include "client/ui/views/ui_feed.h"
+#include "engine/animation/animation.h"
+#include "engine/core/ref.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+
+class LevelUpRewardView : public UIFeed {
+  public:
+    engine::Ref<engine::Animation> Pop;
+    engine::Ref<engine::Button> Normal;
+    engine::Ref<engine::Button> Double;
+    engine::Ref<engine::Button> OK;
+    engine::Ref<engine::Text> ADTimes;
+    engine::Ref<TextFiller> Gold;
+
+    void Init() override;
+    void OnEnter(const engine::ValueList& parms) override;
+    void Reflect(engine::FieldVisitor& fields) override;
+
+  protected:
+    void Awake() override;
+
+  private:
+    void GetReward(bool isDouble);
+    void Send(const std::string& adId);
+    void OnReward(const std::string& json);
+};

@@ -1,0 +1,98 @@
+#include "client/views/dialogs/no_money_view.h"
+
+#include "client/model/model.h"
+#include "client/net/network.h"
+#include "client/net/records/api_ids.h"
+#include "client/net/records/reward_records.h"
+#include "client/services/format_utils.h"
+#include "client/views/dialogs/ad_gate.h"
+#include "client/views/dialogs/dialog_parms.h"
+#include "client/views/dialogs/dialog_text.h"
+#include "client/views/dialogs/dialog_widgets.h"
+#include "engine/core/reflect.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+#include "engine/log/log.h"
+
+void NoMoneyView::Reflect(engine::FieldVisitor& fields) {
+    fields.Field("Page1", Page1);
+    fields.Field("Page2", Page2);
+    fields.Field("Pop1", Pop1);
+    fields.Field("Pop2", Pop2);
+    fields.Field("Ad", Ad);
+    fields.Field("Ok", Ok);
+    fields.Field("Close", Close);
+    fields.Field("Gold1", Gold1);
+    fields.Field("Gold2", Gold2);
+    fields.Field("ADText", ADText);
+}
+
+void NoMoneyView::Awake() {
+    UIFeed::Awake();
+    BindClick(Ad, [this] { OnAd(); });
+    BindClick(Ok, [this] { OnClose(); });
+    BindClick(Close, [this] { OnClose(); });
+}
+
+void NoMoneyView::Init() {
+    Owner().SetActive(false);
+}
+
+void NoMoneyView::OnEnter(const engine::ValueList& parms) {
+    UIFeed::OnEnter(parms);
+    Owner().SetActive(true);
+    SetShown(Page1, true);
+    SetShown(Page2, false);
+    PlayPop(Pop1);
+    const auto gold = FloatParm(parms, 0);
+    if (!gold) {
+        GetLog().Error("ui_no_money opened without its gold");
+    }
+    if (Gold1) {
+        Gold1->Fill({FormatUtils::Money(gold.value_or(0))});
+    }
+    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
+    SetLabel(ADText, DialogFormat("adtimes", {player ? player->ADTimes() : 0}));
+}
+
+void NoMoneyView::OnAd() {
+    RequestRewardAd(*this, AdType::Gold,
+                    [self = engine::Ref<NoMoneyView>(this)](const std::string& adId) {
+                        if (self) {
+                            self->Send(adId);
+                        }
+                    });
+}
+
+void NoMoneyView::Send(const std::string& adId) {
+    const auto& network = Network::Instance();
+    if (!network) {
+        GetLog().Error("no network to ask for the no-money reward");
+        return;
+    }
+    network->Send(wire::api::kNoMoneyLvUpADReward,
+                  engine::ToJson(wire::NoMoneyView::NoMoneyLvUpADRewardReq{adId}),
+                  [self = engine::Ref<NoMoneyView>(this)](const std::string& json) {
+                      if (self) {
+                          self->OnReward(json);
+                      }
+                  });
+}
+
+void NoMoneyView::OnReward(const std::string& json) {
+    const auto answer = engine::FromJson<wire::NoMoneyView::NoMoneyLvUpADRewardResp>(json);
+    if (!answer) {
+        GetLog().Error("noMoneyLvUpADReward answer ignored: " + answer.error);
+        return;
+    }
+    SetShown(Page1, false);
+    SetShown(Page2, true);
+    PlayPop(Pop2);
+    if (Gold2) {
+        Gold2->Fill({FormatUtils::Money(answer.value.addMoney)});
+    }
+    if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
+        player->SetMoney(answer.value.totalMoney);
+        player->SetADTimes(answer.value.todayADRemainCount);
+    }
+}

@@ -1,0 +1,42 @@
+// "ui_shakeredpocket": the red pocket a shake drew, opened with (amount: float, RMB). The player
+// claims it with a video (the ad gate with AdType::Shake, then "shakeReward" with the watched
+// ad's id) or gives up. The answer sets the cash balance and the ad count, toasts the amount
+// in the general form of a float ("恭喜获得0.35元") and leaves only the confirm button. A
+// failed request, or a video that never completes, leaves the offer as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "client/ui/views/ui_feed.h"
+#include "engine/animation/animation.h"
+#include "engine/core/ref.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+
+class ShakeRedPocketView : public UIFeed {
+  public:
+    /// The toast of a claimed red pocket; {0} is the amount.
+    static constexpr std::string_view kClaimedToast = "恭喜获得{0}元";
+
+    engine::Ref<engine::Button> AdButton;
+    engine::Ref<engine::Button> SureButton;
+    engine::Ref<engine::Button> CloseButton;
+    engine::Ref<engine::Animation> Pop;
+    engine::Ref<engine::Text> MoneyText;
+    engine::Ref<engine::Text> ADTimes;
+
+    void OnEnter(const engine::ValueList& parms) override;
+    void Reflect(engine::FieldVisitor& fields) override;
+
+  protected:
+    void Awake() override;
+
+  private:
+    void InitView();
+    void ClickAd();
+    void ShakeCallBack(const std::string& adId);
+    void OnClaimed(const std::string& json);
+
+    float _money = 0;
+};

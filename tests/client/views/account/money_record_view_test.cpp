@@ -1,0 +1,126 @@
+#include "client/views/account/money_record_view.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/client/views/account/withdraw_session.h"
+
+namespace cash_test {
+namespace {
+
+MoneyRecordView& View(CashGame& cash) {
+    return *cash.game.World().Find("UIRoot/ui_moneyrecord")->GetComponent<MoneyRecordView>();
+}
+
+std::string Row(std::size_t index, std::string_view part) {
+    return "ui_moneyrecord/list/row_" + std::to_string(index) + "/" + std::string(part);
+}
+
+// Opens the records of a new player and waits for the server's (empty) list.
+void OpenEmpty(CashGame& cash) {
+    cash.Open("ui_moneyrecord");
+    ASSERT_TRUE(cash.game.StepUntil([&] { return cash.Shown("ui_moneyrecord/empty"); }));
+    cash.game.Step();
+}
+
+TEST(MoneyRecordView, ListsTheServersRecordsNewestFirst) {
+    CashGame cash([](server::Balance& balance) {
+        balance.withdraw = {{1, 0.3f, 0.3f}, {2, 1.0f, 0.95f}};
+        balance.daily.onlineTaskNeed = 0;
+        balance.redPockets.task = {1.25f, 1.25f};
+    });
+    cash.LogIn();
+    cash.Open("ui_usercenter");
+    cash.Tap("ui_usercenter/online/action");
+    ASSERT_TRUE(cash.game.StepUntil([&] { return cash.GetPlayer().Rmb() > 0; }));
+    cash.Open("ui_withdraw");
+    cash.Tap("ui_withdraw/options/option_2");
+    cash.Tap("ui_withdraw/confirm");
+    ASSERT_TRUE(cash.game.StepUntil([&] { return cash.GetPlayer().Rmb() < 1; }));
+
+    cash.Tap("ui_withdraw/record");
+    ASSERT_TRUE(cash.game.StepUntil([&] { return View(cash).RecordItems().size() == 2; }));
+    EXPECT_EQ(cash.Label(Row(0, "type")), "微信提现");
+    EXPECT_EQ(cash.Label(Row(0, "money")), "-1.00元");
+    // The received amount is that of the configured option of the paid amount.
+    EXPECT_TRUE(cash.Shown(Row(0, "desc")));
+    EXPECT_EQ(cash.Label(Row(0, "desc")), "提现1.00元，实际到账0.95元");
+    EXPECT_EQ(cash.Label(Row(1, "type")), "在线任务红包");
+    EXPECT_EQ(cash.Label(Row(1, "money")), "1.25元");
+    EXPECT_FALSE(cash.Shown(Row(1, "desc")));
+    EXPECT_EQ(cash.Label(Row(1, "time")).size(), std::string("2025-12-22 12:00").size());
+    EXPECT_FALSE(cash.Shown("ui_moneyrecord/empty"));
+    EXPECT_FALSE(cash.Shown("ui_moneyrecord/pager"));
+    cash.game.Screenshot("ui_moneyrecord");
+
+    // Reopening replaces the rows instead of adding to them.
+    cash.Tap("ui_moneyrecord/close");
+    EXPECT_EQ(cash.Current(), "ui_withdraw");
+    UIManager::Instance()->ShowUI("ui_moneyrecord", {});
+    EXPECT_TRUE(View(cash).RecordItems().empty()) << "the earlier rows go at the opening";
+    ASSERT_TRUE(cash.game.StepUntil([&] { return View(cash).RecordItems().size() == 2; }));
+    cash.game.Pass(0.5);
+    EXPECT_EQ(View(cash).RecordItems().size(), 2u);
+    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_moneyrecord/list")->ChildCount(), 2u);
+}
+
+TEST(MoneyRecordView, NoRecordsShowsTheEmptyHint) {
+    CashGame cash;
+    cash.LogIn();
+    OpenEmpty(cash);
+    EXPECT_TRUE(View(cash).RecordItems().empty());
+    EXPECT_EQ(cash.Label("ui_moneyrecord/empty/text"), "还没有现金记录，快去领红包吧");
+    cash.game.Screenshot("ui_moneyrecord_empty");
+
+    // An answer without the list is the same as an empty one.
+    View(cash).BindData("{}");
+    EXPECT_TRUE(View(cash).RecordItems().empty());
+    EXPECT_TRUE(cash.Shown("ui_moneyrecord/empty"));
+}
+
+TEST(MoneyRecordView, AWithdrawalOfNoConfiguredAmountShowsThePaidAmountAlone) {
+    CashGame cash;
+    cash.LogIn();
+    OpenEmpty(cash);
+    View(cash).BindData(R"({"records":[{"time":"2026-12-22 10:00","rmb":-7,"redPocketType":5},)"
+                        R"({"time":"2026-12-22 09:00","rmb":-5,"redPocketType":5},)"
+                        R"({"time":"2026-12-22 08:00","rmb":0.3,"redPocketType":3}]})");
+    ASSERT_EQ(View(cash).RecordItems().size(), 3u);
+    EXPECT_EQ(cash.Label(Row(0, "desc")), "提现7.00元");
+    EXPECT_EQ(cash.Label(Row(0, "money")), "-7.00元");
+    // The shipped table holds an option of 5.
+    EXPECT_EQ(cash.Label(Row(1, "desc")), "提现5.00元，实际到账5.00元");
+    EXPECT_EQ(cash.Label(Row(2, "type")), "摇一摇红包");
+    EXPECT_EQ(cash.Label(Row(2, "time")), "2026-12-22 08:00");
+    EXPECT_FALSE(cash.Shown(Row(2, "desc")));
+    EXPECT_FALSE(cash.Shown("ui_moneyrecord/empty"));
+}
+
+TEST(MoneyRecordView, MoreRowsThanFitArePaged) {
+    CashGame cash;
+    cash.LogIn();
+    OpenEmpty(cash);
+    std::string records;
+    for (int i = 0; i < 8; ++i) {
+        records += std::string(i ? "," : "") + R"({"time":"2026-12-2)" + std::to_string(i) +
+                   R"( 10:00","rmb":0.1,"redPocketType":1})";
+    }
+    View(cash).BindData(R"({"records":[)" + records + "]}");
+    ASSERT_EQ(View(cash).RecordItems().size(), 8u);
+    EXPECT_TRUE(cash.Shown("ui_moneyrecord/pager"));
+    EXPECT_EQ(cash.Label("ui_moneyrecord/pager/info"), "1/2");
+    EXPECT_TRUE(cash.Shown(Row(5, "type")));
+    EXPECT_FALSE(cash.Shown(Row(6, "type")));
+    EXPECT_FALSE(cash.game.World().Click("UIRoot/ui_moneyrecord/pager/last")) << "first page";
+
+    cash.Tap("ui_moneyrecord/pager/next");
+    EXPECT_EQ(cash.Label("ui_moneyrecord/pager/info"), "2/2");
+    EXPECT_FALSE(cash.Shown(Row(0, "type")));
+    EXPECT_TRUE(cash.Shown(Row(7, "type")));
+    EXPECT_FALSE(cash.game.World().Click("UIRoot/ui_moneyrecord/pager/next")) << "last page";
+    cash.game.Screenshot("ui_moneyrecord_page2");
+    cash.Tap("ui_moneyrecord/pager/last");
+    EXPECT_EQ(View(cash).Page(), 0);
+}
+
+}  // namespace
+}  // namespace cash_test

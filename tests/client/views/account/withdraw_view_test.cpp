@@ -1,0 +1,141 @@
+#include "client/views/account/withdraw_view.h"
+
+#include <gtest/gtest.h>
+
+#include "client/views/account/rule_type.h"
+#include "client/views/account/withdraw_toggle.h"
+#include "tests/client/views/account/withdraw_session.h"
+
+namespace cash_test {
+namespace {
+
+// Three options, the middle one paying out less than it takes; the online task is claimable at
+// once and pays `cash`.
+std::function<void(server::Balance&)> Balance(float cash) {
+    return [cash](server::Balance& balance) {
+        balance.withdraw = {{1, 0.3f, 0.3f}, {2, 1.0f, 0.95f}, {3, 5.0f, 5.0f}};
+        balance.daily.onlineTaskNeed = 0;
+        balance.redPockets.task = {cash, cash};
+    };
+}
+
+// Claims the online task in the user centre, then opens the withdrawal view from there.
+void EarnAndOpenWithdrawal(CashGame& cash) {
+    cash.Open("ui_usercenter");
+    cash.Tap("ui_usercenter/online/action");
+    ASSERT_TRUE(cash.game.StepUntil([&] { return cash.Current() == "ui_showredpocket"; }));
+    UIManager::Instance()->CloseUI();
+    cash.game.Step();
+    cash.Tap("ui_usercenter/wallet/withdraw");
+    ASSERT_EQ(cash.Current(), "ui_withdraw");
+}
+
+WithDrawView& View(CashGame& cash) {
+    return *cash.game.World().Find("UIRoot/ui_withdraw")->GetComponent<WithDrawView>();
+}
+
+std::vector<std::int32_t> ShownIds(CashGame& cash) {
+    std::vector<std::int32_t> ids;
+    for (const auto& toggle : View(cash).Toggles()) {
+        ids.push_back(toggle->GetId());
+    }
+    return ids;
+}
+
+TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
+    CashGame cash(Balance(1.0f));
+    cash.LogIn();
+    EarnAndOpenWithdrawal(cash);
+    EXPECT_EQ(cash.Label("ui_withdraw/balance/money"), "1.00元");
+    EXPECT_EQ(ShownIds(cash), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(cash.Label("ui_withdraw/options/option_1/unactive/amount"), "0.3元");
+    EXPECT_EQ(cash.Label("ui_withdraw/options/option_2/active/amount"), "1元");
+    EXPECT_EQ(cash.Label("ui_withdraw/options/option_2/actual"), "到账0.95元");
+    for (const char* option : {"option_1", "option_2", "option_3"}) {
+        EXPECT_TRUE(cash.Shown(std::string("ui_withdraw/options/") + option + "/unactive"));
+        EXPECT_FALSE(cash.Shown(std::string("ui_withdraw/options/") + option + "/active"));
+    }
+
+    cash.Tap("ui_withdraw/confirm");
+    EXPECT_EQ(cash.Toast(), "请先选择提现金额");
+    EXPECT_EQ(cash.SentCount("withdraw"), 0u);
+    cash.ClearToast();
+
+    // Too little cash for 5: nothing is sent.
+    cash.Tap("ui_withdraw/options/option_3");
+    cash.Tap("ui_withdraw/confirm");
+    EXPECT_EQ(cash.Toast(), "余额不足，多领些红包再来吧");
+    EXPECT_EQ(cash.SentCount("withdraw"), 0u);
+    EXPECT_FLOAT_EQ(cash.GetPlayer().Rmb(), 1.0f);
+    cash.ClearToast();
+
+    // Choosing another option moves the selected look; choosing it again changes nothing.
+    cash.Tap("ui_withdraw/options/option_2");
+    cash.Tap("ui_withdraw/options/option_2");
+    EXPECT_TRUE(cash.Shown("ui_withdraw/options/option_2/active"));
+    EXPECT_FALSE(cash.Shown("ui_withdraw/options/option_2/unactive"));
+    EXPECT_FALSE(cash.Shown("ui_withdraw/options/option_3/active"));
+    EXPECT_TRUE(cash.Shown("ui_withdraw/options/option_3/unactive"));
+    cash.game.Screenshot("ui_withdraw");
+
+    // A second confirm before the answer asks nothing more.
+    View(cash).GetMoney();
+    View(cash).GetMoney();
+    ASSERT_TRUE(cash.game.StepUntil([&] { return cash.GetPlayer().Rmb() == 0; }));
+    EXPECT_EQ(cash.Toast(), "提现申请已提交，请留意微信到账");
+    EXPECT_EQ(cash.sent->Bodies("withdraw"), (std::vector<std::string>{R"({"id":2})"}))
+        << "one call for two confirms, with the chosen option";
+    EXPECT_EQ(cash.Label("ui_withdraw/balance/money"), "0.00元");
+    EXPECT_EQ(ShownIds(cash), (std::vector<std::int32_t>{1, 3})) << "the spent option is gone";
+    for (const auto& toggle : View(cash).Toggles()) {
+        EXPECT_FALSE(toggle->IsOn()) << "rebuilt with none selected";
+    }
+    const auto reports = cash.game.Host().CallsTo("withDraw");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].arguments, (engine::HostArguments{1.0f}));
+    cash.game.Step();
+    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_withdraw/options")->ChildCount(), 2u)
+        << "the old copies are gone by the next frame";
+}
+
+TEST(WithDrawView, NoOptionLeftAsksToChoose) {
+    CashGame cash([](server::Balance& balance) {
+        balance.withdraw = {{7, 0.3f, 0.3f}};
+        balance.daily.onlineTaskNeed = 0;
+        balance.redPockets.task = {0.5f, 0.5f};
+    });
+    cash.LogIn();
+    EarnAndOpenWithdrawal(cash);
+    cash.Tap("ui_withdraw/options/option_7");
+    cash.Tap("ui_withdraw/confirm");
+    ASSERT_TRUE(cash.game.StepUntil([&] { return View(cash).Toggles().empty(); }));
+    EXPECT_FLOAT_EQ(cash.GetPlayer().Rmb(), 0.2f);
+    EXPECT_TRUE(cash.GetPlayer().GetWithDrawList().empty());
+    cash.ClearToast();
+    cash.Tap("ui_withdraw/confirm");
+    EXPECT_EQ(cash.Toast(), "请先选择提现金额");
+
+    // Reopening builds from the player record: still nothing offered.
+    cash.Tap("ui_withdraw/close");
+    cash.Tap("ui_usercenter/wallet/withdraw");
+    EXPECT_TRUE(View(cash).Toggles().empty());
+}
+
+TEST(WithDrawView, DoorsOpenTheRecordsAndTheWithdrawalRules) {
+    CashGame cash;
+    cash.LogIn();
+    cash.Open("ui_withdraw");
+    EXPECT_EQ(ShownIds(cash), (std::vector<std::int32_t>{1, 2, 3, 4, 5})) << "the shipped table";
+    cash.game.Step();
+    cash.game.Screenshot("ui_withdraw_shipped");
+    cash.Tap("ui_withdraw/rule");
+    ASSERT_EQ(cash.Current(), "ui_rule");
+    EXPECT_EQ(cash.Probe("ui_rule").entries.back(), (engine::ValueList{RuleType::GetMoney}));
+    UIManager::Instance()->CloseUI();
+    cash.game.Step();
+    cash.Tap("ui_withdraw/record");
+    EXPECT_EQ(cash.Current(), "ui_moneyrecord");
+}
+
+}  // namespace
+}  // namespace cash_test
