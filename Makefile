@@ -1,5 +1,5 @@
 # The two commands of the README, and the pieces CI runs.
-.PHONY: run server test asan format-check setup
+.PHONY: run server test asan format-check fuzz setup
 
 JOBS ?= $(shell nproc)
 
@@ -25,6 +25,9 @@ asan: setup
 
 format-check: setup
 	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
+
+fuzz: setup
+	scripts/fuzz smoke
 
 setup:
 	@scripts/setup
