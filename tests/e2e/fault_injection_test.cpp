@@ -5,6 +5,7 @@
 // login button, and the next tap logs in.
 #include <gtest/gtest.h>
 
+#include "client/net/network.h"
 #include "support/fault_server.h"
 #include "support/game_session.h"
 
@@ -80,4 +81,43 @@ TEST(FaultInjection, EveryKindOfFailureOnLoginEndsTheCallOnceAndTheNextTapWorks)
         EXPECT_TRUE(game.StepUntil([&] { return game.Scene() == "main"; })) << game.ErrorLines();
         faults.Release();
     }
+}
+
+// Two calls that fail in the same frame queue two failures; the start page takes one a frame, so
+// the second waits for the page's next look and costs one more 3-second wait, no more.
+TEST(FaultInjection, TwoFailuresQueuedInOneFrameAreTakenOneAtATime) {
+    test::GameSessionOptions options;
+    options.mainScene = std::string(IDLETOWER_TEST_FIXTURES) + "/start/scenes/main.json";
+    test::GameSession game(options);
+    test::FaultServer faults(game.Server());
+    game.Server().SetPublicUrl(faults.Url(""));
+    game.SetWorldOption("login-url", faults.Url("/"));
+    faults.Plan("login", {test::Fault::Hold});
+    faults.Plan("extra", {test::Fault::Hold});
+
+    game.Start();
+    game.Tap("StartPage/login/agree");
+    game.Tap("StartPage/login/button");
+    game.World().HostCallback("StartPage", "WLoginCallBack", "tester:1");
+    ASSERT_TRUE(game.StepUntil([&] { return faults.Calls("login") == 1; }));
+    Network::Instance()->Send("extra", "", [](const std::string&) {});
+    ASSERT_TRUE(game.StepUntil([&] { return faults.Calls("extra") == 1; }));
+    // One long frame passes both time limits at once.
+    game.Step(12);
+    EXPECT_EQ(game.Engine().GetCounters().Get("error:1000"), 2);
+    game.Step();
+    EXPECT_EQ(game.World().Label("StartPage/tips/line"), "网络连接失败，请检查网络后重试");
+    game.Pass(3.5);
+    ASSERT_TRUE(game.World().IsActive("StartPage/login"));
+
+    faults.ClearPlans();
+    faults.Release();
+    game.Tap("StartPage/login/button");
+    game.World().HostCallback("StartPage", "WLoginCallBack", "tester:2");
+    game.Step();
+    EXPECT_EQ(game.World().Label("StartPage/tips/line"), "网络连接失败，请检查网络后重试")
+        << "the second failure is taken now";
+    game.Pass(3.5);
+    EXPECT_TRUE(game.StepUntil([&] { return game.Scene() == "main"; })) << game.ErrorLines();
+    EXPECT_EQ(game.Engine().GetCounters().Get("error:1000"), 2) << "nothing else failed";
 }
