@@ -6,7 +6,12 @@ JOBS ?= $(shell nproc)
 run: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target idletower
-	./build/release/app/idletower $(ARGS)
+	@if [ -n "$(ARGS)" ] || [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		./build/release/app/idletower $(ARGS); \
+	else \
+		echo "No display: the game plays itself for 30 minutes of game time, headless."; \
+		./build/release/app/idletower --autoplay 30m --screenshots build/screenshots; \
+	fi
 
 server: setup
 	cmake --preset release >/dev/null

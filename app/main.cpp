@@ -1,7 +1,8 @@
 // idletower: the game. Reads its settings, starts the reference server inside the process
 // unless another server is named, builds the engine with a window (or headless), the desktop or
 // the automatic host, sound and input, loads the start scene and runs frames until the player
-// quits (or the run's time is up).
+// quits (or the run's time is up). With --autoplay the game plays itself instead
+// (app/autoplay/autoplay_run.h) and prints a summary at the end.
 #include <SDL.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/autoplay/autoplay_run.h"
 #include "app/embedded_server.h"
 #include "app/run_options.h"
 #include "client/client_components.h"
@@ -64,7 +66,50 @@ std::optional<app::RunOptions> ReadOptions(const std::vector<std::string>& argum
     }
     app::ParsedOptions options = app::ParseFlags(arguments, fromFile);
     options.options->dataDir = dataDir;
+    if (const std::string error = app::CheckCombination(*options.options); !error.empty()) {
+        std::fprintf(stderr, "idletower: %s\n", error.c_str());
+        return std::nullopt;
+    }
     return options.options;
+}
+
+int Autoplay(const app::RunOptions& options, bool windowed) {
+    app::AutoplayRunSettings run;
+    run.duration = *options.autoplay;
+    run.fps = options.fps;
+    run.server = options.server;
+    run.dataDir = options.dataDir;
+    run.assetsDir = options.assetsDir;
+    run.bootstrapKey = options.bootstrapKey;
+    run.screenshots = options.screenshots;
+    run.windowed = windowed;
+    run.developmentRun = options.dev;
+    run.seed = options.seed;
+    run.failedAds = options.failedAds;
+    std::string note;
+    run.speed = app::AutoplaySpeed(options, windowed, note);
+    if (!note.empty()) {
+        std::printf("idletower: %s\n", note.c_str());
+    }
+    const char* where = options.server.empty() ? "the built-in server" : options.server.c_str();
+    if (run.speed) {
+        std::printf("idletower: autoplay of %g s of game time on %s at speed %g\n", run.duration,
+                    where, *run.speed);
+    } else {
+        std::printf("idletower: autoplay of %g s of game time on %s, as fast as it goes\n",
+                    run.duration, where);
+    }
+    std::fflush(stdout);
+    const app::AutoplayResult result = app::RunAutoplay(run);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "idletower: %s\n", result.error.c_str());
+        return 1;
+    }
+    std::fputs(app::FormatSummary(result.summary).c_str(), stdout);
+    if (!options.screenshots.empty()) {
+        std::printf("idletower: screenshots written to %s\n", options.screenshots.c_str());
+    }
+    return result.summary.reachedMain ? 0 : 1;
 }
 
 std::unique_ptr<engine::HostBridge> MakeHost(engine::World& world, const app::RunOptions& options,
@@ -95,6 +140,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool windowed = !options->headless && HasDisplay();
+    if (options->autoplay) {
+        return Autoplay(*options, windowed);
+    }
 
     engine::WorldSettings settings;
     settings.developmentRun = options->dev;

@@ -21,6 +21,13 @@ const char* const kUsage =
     "  --bootstrap-key KEY   the key of the first handshake (16, 24 or 32 characters)\n"
     "  --screenshot FILE     write the last frame to FILE (PNG) when the run ends\n"
     "  --run-for DURATION    end the run after this much game time, like 90s, 30m or 2h\n"
+    "  --autoplay DURATION   the game plays itself for this much game time, then prints a\n"
+    "                        summary; headless unless there is a window\n"
+    "  --speed X             autoplay: game time runs at most X times real time (default:\n"
+    "                        as fast as it can headless, 1 in a window; always 1 with --server)\n"
+    "  --screenshots DIR     autoplay: a PNG of every screen and dialog it reaches, into DIR\n"
+    "  --seed N              autoplay: the seed of its choices and of its failed ads (default 1)\n"
+    "  --failed-ads SHARE    autoplay: the share of ads that fail, 0 to 1 (default 0.2)\n"
     "  --dev                 development run\n"
     "  --help                this text\n"
     "Every option but --help can also be a line \"name = value\" of settings.txt in the data\n"
@@ -43,6 +50,12 @@ bool ParseBool(const std::string& text, bool& out) {
         return true;
     }
     return false;
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
+           std::isfinite(out);
 }
 
 bool IsServerUrl(const std::string& url) {
@@ -85,6 +98,35 @@ std::string Apply(RunOptions& options, const std::string& name, const std::strin
         if (!options.runFor) {
             return "--run-for is a duration like 90s, 30m or 2h, not \"" + value + "\"";
         }
+    } else if (name == "autoplay") {
+        options.autoplay = ParseDuration(value);
+        if (!options.autoplay) {
+            return "--autoplay is a duration like 90s, 30m or 2h, not \"" + value + "\"";
+        }
+    } else if (name == "speed") {
+        double speed = 0;
+        if (!ParseNumber(value, speed) || speed <= 0) {
+            return "--speed is a number above 0, not \"" + value + "\"";
+        }
+        options.speed = speed;
+    } else if (name == "screenshots") {
+        if (value.empty()) {
+            return "--screenshots needs a folder";
+        }
+        options.screenshots = value;
+    } else if (name == "seed") {
+        std::uint32_t seed = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
+        if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+            return "--seed is a whole number from 0 to 4294967295, not \"" + value + "\"";
+        }
+        options.seed = seed;
+    } else if (name == "failed-ads") {
+        double share = 0;
+        if (!ParseNumber(value, share) || share < 0 || share > 1) {
+            return "--failed-ads is a share from 0 to 1, not \"" + value + "\"";
+        }
+        options.failedAds = share;
     } else if (name == "dev" || name == "headless") {
         bool flag = false;
         if (!ParseBool(value, flag)) {
@@ -137,11 +179,53 @@ std::optional<double> ParseDuration(const std::string& text) {
     return value * scale;
 }
 
+std::string CheckCombination(const RunOptions& options) {
+    if (options.autoplay) {
+        if (options.runFor) {
+            return "--run-for does not go with --autoplay, whose duration ends the run";
+        }
+        if (!options.screenshot.empty()) {
+            return "--screenshot does not go with --autoplay; --screenshots DIR keeps every screen";
+        }
+        if (options.host == HostKind::Desktop) {
+            return "--host desktop does not go with --autoplay, which answers ads by itself";
+        }
+        return {};
+    }
+    if (options.speed) {
+        return "--speed works with --autoplay only";
+    }
+    if (!options.screenshots.empty()) {
+        return "--screenshots works with --autoplay only (one picture of a run: --screenshot)";
+    }
+    return {};
+}
+
+std::optional<double> AutoplaySpeed(const RunOptions& options, bool windowed, std::string& note) {
+    note.clear();
+    if (!options.server.empty()) {
+        if (options.speed && *options.speed != 1) {
+            std::ostringstream text;
+            text << "--speed " << *options.speed << " ignored: " << options.server
+                 << " keeps its own time, so the game runs at speed 1";
+            note = text.str();
+        }
+        return 1.0;
+    }
+    if (!options.speed && windowed) {
+        return 1.0;
+    }
+    return options.speed;
+}
+
 ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions base) {
     static const std::map<std::string, bool> kTakesValue = {
-        {"--server", true}, {"--host", true},          {"--fps", true},        {"--data-dir", true},
-        {"--assets", true}, {"--bootstrap-key", true}, {"--screenshot", true}, {"--run-for", true},
-        {"--dev", false},   {"--headless", false},     {"--help", false}};
+        {"--server", true},     {"--host", true},        {"--fps", true},
+        {"--data-dir", true},   {"--assets", true},      {"--bootstrap-key", true},
+        {"--screenshot", true}, {"--run-for", true},     {"--autoplay", true},
+        {"--speed", true},      {"--screenshots", true}, {"--seed", true},
+        {"--failed-ads", true}, {"--dev", false},        {"--headless", false},
+        {"--help", false}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
         const auto known = kTakesValue.find(flag);

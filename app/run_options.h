@@ -21,9 +21,14 @@ struct RunOptions {
     std::string server;            // empty: the embedded reference server
     std::optional<HostKind> host;  // empty: desktop in a window, automatic headless
     int fps = 60;
-    std::string bootstrapKey;          // empty: the build's key
-    std::filesystem::path screenshot;  // written when the run ends
-    std::optional<double> runFor;      // game seconds, then the run ends
+    std::string bootstrapKey;           // empty: the build's key
+    std::filesystem::path screenshot;   // written when the run ends
+    std::optional<double> runFor;       // game seconds, then the run ends
+    std::optional<double> autoplay;     // game seconds of play by the autoplay
+    std::optional<double> speed;        // game time at most this many times real time
+    std::filesystem::path screenshots;  // the autoplay's picture of every screen goes here
+    std::uint32_t seed = 1;             // of the autoplay's choices and its failed ads
+    double failedAds = 0.2;             // share of the autoplay's ads that fail
     bool help = false;
 };
 
@@ -36,6 +41,12 @@ struct ParsedOptions {
 ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions base = {});
 /// Settings-file text applied over `base`; unknown names and bad values are errors.
 ParsedOptions ParseSettingsFile(const std::string& text, RunOptions base = {});
+/// What does not go together (the autoplay's settings without --autoplay); empty when fine.
+std::string CheckCombination(const RunOptions& options);
+/// The autoplay's speed cap (empty: as fast as it can). Another server keeps its own time, so
+/// with --server it is 1, and `note` says so when more was asked; a window plays at 1 unless
+/// --speed says otherwise.
+std::optional<double> AutoplaySpeed(const RunOptions& options, bool windowed, std::string& note);
 /// A duration written like "90s", "30m", "2h" or "45" (seconds); empty when it is not one.
 std::optional<double> ParseDuration(const std::string& text);
 

@@ -29,6 +29,8 @@ void ParticleSystem::Reflect(FieldVisitor& fields) {
     fields.Field("Loop", Loop);
     fields.Method("Play", [this] { Play(); });
     fields.Method("Stop", [this] { Stop(); });
+    // The burst marker of clips: a clip's "Emit" event starts the effect on its object.
+    fields.Method("Emit", [this] { Play(); });
 }
 
 void ParticleSystem::Play() {

@@ -42,7 +42,7 @@ World::World(WorldSettings settings, std::unique_ptr<Clock> clock)
       _activeScene(std::make_unique<Scene>("")),
       _keptAlive(std::make_unique<Scene>("kept alive")) {
     if (_settings.logToStderr) {
-        _log.AddSink<StderrLogSink>();
+        _log.AddSink<StderrLogSink>(_settings.stderrMinimum);
     }
     RegisterUiComponents(_types);
     RegisterAnimationComponents(_types);

@@ -43,8 +43,9 @@ struct WorldSettings {
     std::filesystem::path assetsFolder;
     /// Where the key-value store and the device id live; empty means the user's data folder.
     std::filesystem::path dataFolder;
-    /// Log to standard error (tests turn it off and capture instead).
+    /// Log to standard error (tests turn it off and capture instead), from this level up.
     bool logToStderr = true;
+    LogLevel stderrMinimum = LogLevel::Info;
     /// Named settings of the run for the game's services, such as "bootstrap-key".
     std::map<std::string, std::string, std::less<>> options;
 

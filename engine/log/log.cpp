@@ -17,6 +17,9 @@ std::string_view LogLevelName(LogLevel level) {
 }
 
 void StderrLogSink::Write(const LogEntry& entry) {
+    if (entry.level < _minimum) {
+        return;
+    }
     std::string line;
     line.reserve(entry.text.size() + 12);
     line += '[';

@@ -26,10 +26,14 @@ class LogSink {
     virtual void Write(const LogEntry& entry) = 0;
 };
 
-/// Writes "[level] text" lines to standard error.
+/// Writes "[level] text" lines to standard error, from `minimum` up.
 class StderrLogSink final : public LogSink {
   public:
+    explicit StderrLogSink(LogLevel minimum = LogLevel::Info) : _minimum(minimum) {}
     void Write(const LogEntry& entry) override;
+
+  private:
+    LogLevel _minimum;
 };
 
 /// Keeps every entry in memory, for tests that check what was logged.

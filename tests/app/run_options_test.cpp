@@ -11,10 +11,14 @@ app::ParsedOptions Flags(std::vector<std::string> arguments, app::RunOptions bas
 }  // namespace
 
 TEST(RunOptions, FlagsSetEverySetting) {
-    const auto parsed =
-        Flags({"--server", "https://game.example/", "--headless", "--host", "auto", "--fps", "30",
-               "--data-dir", "/tmp/d", "--bootstrap-key", "0123456789abcdef", "--screenshot",
-               "s.png", "--run-for", "2m", "--dev"});
+    // clang-format off
+    const std::vector<std::string> arguments = {
+        "--server", "https://game.example/", "--headless", "--host", "auto", "--fps", "30",
+        "--data-dir", "/tmp/d", "--bootstrap-key", "0123456789abcdef", "--screenshot", "s.png",
+        "--run-for", "2m", "--dev", "--autoplay", "1.5h", "--speed", "120", "--screenshots",
+        "shots", "--seed", "4294967295", "--failed-ads", "0.5"};
+    // clang-format on
+    const auto parsed = Flags(arguments);
     ASSERT_TRUE(parsed.options) << parsed.error;
     const app::RunOptions& o = *parsed.options;
     EXPECT_EQ(o.server, "https://game.example/");
@@ -26,6 +30,48 @@ TEST(RunOptions, FlagsSetEverySetting) {
     EXPECT_EQ(o.screenshot, "s.png");
     EXPECT_EQ(o.runFor, 120);
     EXPECT_TRUE(o.dev);
+    EXPECT_EQ(o.autoplay, 5400);
+    EXPECT_EQ(o.speed, 120);
+    EXPECT_EQ(o.screenshots, "shots");
+    EXPECT_EQ(o.seed, 4294967295u);
+    EXPECT_EQ(o.failedAds, 0.5);
+}
+
+TEST(RunOptions, AutoplayDefaultsAreFullSpeedWithAShareOfFailedAds) {
+    const auto parsed = Flags({"--autoplay", "90s"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->autoplay, 90);
+    EXPECT_FALSE(parsed.options->speed);
+    EXPECT_EQ(parsed.options->seed, 1u);
+    EXPECT_EQ(parsed.options->failedAds, 0.2);
+    EXPECT_FALSE(Flags({}).options->autoplay);
+}
+
+TEST(RunOptions, TheAutoplaysSettingsNeedTheAutoplay) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--speed", "4"}, "--speed works with --autoplay only"},
+        {{"--screenshots", "d"}, "--screenshots works with --autoplay only"},
+        {{"--speed", "4", "--autoplay", "1m"}, ""},
+        {{"--seed", "3", "--failed-ads", "0"}, ""},
+        {{"--autoplay", "1m", "--run-for", "2m"}, "--run-for does not go with --autoplay"},
+        {{"--autoplay", "1m", "--screenshot", "a.png"}, "--screenshot does not go"},
+        {{"--autoplay", "1m", "--host", "desktop"}, "--host desktop does not go"},
+        {{"--autoplay", "1m", "--host", "auto", "--screenshots", "d"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = Flags(c.arguments);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        const std::string error = app::CheckCombination(*parsed.options);
+        if (*c.error == '\0') {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
 }
 
 TEST(RunOptions, WrongFlagsAndValuesAreClearErrors) {
@@ -33,7 +79,8 @@ TEST(RunOptions, WrongFlagsAndValuesAreClearErrors) {
         std::vector<std::string> arguments;
         const char* error;
     } cases[] = {
-        {{"--speed"}, "unknown option \"--speed\""},
+        {{"--volume"}, "unknown option \"--volume\""},
+        {{"--speed"}, "--speed needs a value"},
         {{"--server"}, "--server needs a value"},
         {{"--server", "ftp://x"}, "http:// or https://"},
         {{"--server", "http://"}, "http:// or https://"},
@@ -42,6 +89,17 @@ TEST(RunOptions, WrongFlagsAndValuesAreClearErrors) {
         {{"--fps", "60x"}, "1 to 240"},
         {{"--bootstrap-key", "short"}, "16, 24 or 32"},
         {{"--run-for", "-5s"}, "like 90s"},
+        {{"--autoplay", "0s"}, "--autoplay is a duration"},
+        {{"--autoplay", "soon"}, "--autoplay is a duration"},
+        {{"--speed", "0"}, "above 0"},
+        {{"--speed", "-2"}, "above 0"},
+        {{"--speed", "fast"}, "above 0"},
+        {{"--speed", "inf"}, "above 0"},
+        {{"--screenshots", ""}, "needs a folder"},
+        {{"--seed", "-1"}, "--seed is a whole number"},
+        {{"--seed", "4294967296"}, "--seed is a whole number"},
+        {{"--failed-ads", "1.5"}, "0 to 1"},
+        {{"--failed-ads", "half"}, "0 to 1"},
     };
     for (const auto& c : cases) {
         const auto parsed = Flags(c.arguments);
@@ -75,4 +133,33 @@ TEST(RunOptions, TheSettingsFileGivesDefaultsThatFlagsOverride) {
     EXPECT_FALSE(bad.options);
     EXPECT_EQ(bad.error, "settings.txt line 2: unknown option \"volume\"");
     EXPECT_FALSE(app::ParseSettingsFile("just words\n").options);
+}
+
+TEST(RunOptions, TheAutoplaysSpeedIsFullHeadlessOneInAWindowAndOneOnAnotherServer) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool windowed;
+        std::optional<double> speed;
+        const char* note;
+    } cases[] = {
+        {{"--autoplay", "1m"}, false, std::nullopt, ""},
+        {{"--autoplay", "1m"}, true, 1, ""},
+        {{"--autoplay", "1m", "--speed", "50"}, false, 50, ""},
+        {{"--autoplay", "1m", "--speed", "50"}, true, 50, ""},
+        {{"--autoplay", "1m", "--speed", "0.5"}, false, 0.5, ""},
+        {{"--autoplay", "1m", "--server", "http://h/"}, false, 1, ""},
+        {{"--autoplay", "1m", "--server", "http://h/", "--speed", "1"}, false, 1, ""},
+        {{"--autoplay", "1m", "--server", "http://h/", "--speed", "8"},
+         false,
+         1,
+         "--speed 8 ignored: http://h/ keeps its own time, so the game runs at speed 1"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = Flags(c.arguments);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        std::string note = "stale";
+        EXPECT_EQ(app::AutoplaySpeed(*parsed.options, c.windowed, note), c.speed)
+            << c.arguments.back() << (c.windowed ? " in a window" : "");
+        EXPECT_EQ(note, c.note);
+    }
 }

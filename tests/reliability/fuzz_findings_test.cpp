@@ -3,8 +3,6 @@
 // the scene target is a scene file, optionally followed by a NUL byte and a template file that
 // the scene may use as "prefabs/fuzz/template.json". Each case loads in a child process, so a
 // case that crashes again fails alone instead of ending the suite.
-//
-// Disabled until the loader refuses these files; enable them with the fix.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

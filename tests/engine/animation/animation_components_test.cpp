@@ -32,7 +32,7 @@ TEST(AnimationComponents, RegisteredByNameWithTheirFields) {
         {"Animator", {"Triggers"}},
         {"ParticleSystem",
          {"Duration", "EmissionCount", "Lifetime", "Speed", "Angle", "Spread", "Gravity", "Loop",
-          "Play()", "Stop()"}},
+          "Play()", "Stop()", "Emit()"}},
         {"CanvasGroup", {"Alpha"}},
     };
     auto& object = world->CreateObject("Holder");

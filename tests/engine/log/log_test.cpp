@@ -12,3 +12,14 @@ TEST(Log, EveryMessageIsOneLineInEverySink) {
     EXPECT_EQ(second.Count(engine::LogLevel::Error, "forged\\n[error] second line\\r"), 1);
     EXPECT_EQ(first.Entries().size(), 2u);
 }
+
+TEST(Log, TheStandardErrorSinkWritesFromItsMinimumLevelUp) {
+    engine::Log log;
+    log.AddSink<engine::StderrLogSink>(engine::LogLevel::Warning);
+    ::testing::internal::CaptureStderr();
+    log.Info("chatter");
+    log.Warning("worth knowing");
+    log.Error("went wrong");
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "[warning] worth knowing\n[error] went wrong\n");
+}

@@ -1,0 +1,83 @@
+// One whole autoplay run: the simulated clock (simulated_clock.h), the game server (the
+// reference server inside the process on 127.0.0.1, on the simulated time, unless another is
+// named), a World on the game's assets with the automatic host answering the WeChat login and
+// the ads (a seeded share of them failing), the autoplayer tapping through it, and at the end a
+// summary of what happened. Frames are 1/fps of game time each; they run as fast as they can
+// unless a speed caps game time at that many times real time, and while a call to the server is
+// on its way at most 20 times real time (the server answers in real time; a call must not use
+// up its time limit of game time in a few real milliseconds). Another server keeps its own
+// time, so with one the speed is 1 whatever was asked.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AutoplayRunSettings {
+    /// Game seconds to play.
+    double duration = 60;
+    /// Game time at most this many times real time; empty: as fast as it can.
+    std::optional<double> speed;
+    int fps = 60;
+    /// Empty: the embedded reference server.
+    std::string server;
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;  // empty: the build's assets
+    std::string bootstrapKey;         // empty: the build's key
+    /// A PNG of every screen reached goes here; empty: none.
+    std::filesystem::path screenshots;
+    /// Play in a window (drawn every frame, taps of the person at the screen come through too).
+    bool windowed = false;
+    bool developmentRun = false;
+    std::uint32_t seed = 1;
+    double failedAds = 0.2;
+    bool logToStderr = true;
+    /// Hears every tap of the autoplayer.
+    std::function<void(const std::string&)> trace;
+};
+
+struct AutoplaySummary {
+    bool reachedMain = false;
+    std::string lastScreen;
+    std::int32_t startLevel = 0;
+    std::int32_t level = 0;  // the server's latest word on it
+    float gold = 0;
+    float cash = 0;
+    int levelUps = 0;
+    int levelUpFailures = 0;
+    /// By API id ("levelup") and by error code ("3").
+    std::map<std::string, std::int64_t> requests;
+    std::map<std::string, std::int64_t> errors;
+    std::uint64_t frames = 0;
+    double gameSeconds = 0;
+    double realSeconds = 0;
+    int taps = 0;
+    int watchdogTaps = 0;
+    int watchdogCloses = 0;
+    std::set<std::string> screens;
+    std::vector<std::filesystem::path> screenshots;
+    std::vector<std::string> screenshotErrors;
+    int logErrors = 0;
+    /// The first few error lines of the log.
+    std::vector<std::string> firstLogErrors;
+};
+
+struct AutoplayResult {
+    /// Set when the run could not start (no server, no renderer for the pictures).
+    std::string error;
+    AutoplaySummary summary;
+};
+
+AutoplayResult RunAutoplay(const AutoplayRunSettings& settings);
+
+/// The summary as lines for a person.
+std::string FormatSummary(const AutoplaySummary& summary);
+
+}  // namespace app
