@@ -61,10 +61,12 @@ AutoplaySummary Summarise(engine::World& world, const AutoplayerCounts& counts,
         if (const Player* player = model->GetPlayer()) {
             summary.gold = player->Money();
             summary.cash = player->Rmb();
+            summary.playerId = player->PlayerId();
         }
     }
     summary.levelUps = counts.levelUps.attempts;
     summary.levelUpFailures = counts.levelUps.failures;
+    summary.failedAds = world.GetCounters().Get("ad:fail");
     for (const auto& [name, count] : world.GetCounters().All()) {
         if (name.rfind("request:", 0) == 0) {
             summary.requests[name.substr(8)] = count;
@@ -235,8 +237,8 @@ std::string FormatSummary(const AutoplaySummary& summary) {
     line("  level %d -> %d (%+d); level-ups %d, of which failed %d", summary.startLevel,
          summary.level, summary.level - summary.startLevel, summary.levelUps,
          summary.levelUpFailures);
-    line("  gold %.0f, cash %.2f", static_cast<double>(summary.gold),
-         static_cast<double>(summary.cash));
+    line("  gold %.0f, cash %.2f; ads that failed: %lld", static_cast<double>(summary.gold),
+         static_cast<double>(summary.cash), static_cast<long long>(summary.failedAds));
     // Lists go in whole, whatever their length.
     text += "  requests:";
     for (const auto& [id, count] : summary.requests) {

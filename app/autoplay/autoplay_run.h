@@ -46,12 +46,16 @@ struct AutoplayRunSettings {
 struct AutoplaySummary {
     bool reachedMain = false;
     std::string lastScreen;
+    /// The player the run played, as the server knows it.
+    std::string playerId;
     std::int32_t startLevel = 0;
     std::int32_t level = 0;  // the server's latest word on it
     float gold = 0;
     float cash = 0;
     int levelUps = 0;
     int levelUpFailures = 0;
+    /// Video and full-screen ads the host answered "Fail".
+    std::int64_t failedAds = 0;
     /// By API id ("levelup") and by error code ("3").
     std::map<std::string, std::int64_t> requests;
     std::map<std::string, std::int64_t> errors;
