@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/assets/asset_folder.h"
 #include "server/balance.h"
 #include "server/game_server.h"
 #include "server/http_routes.h"
@@ -27,7 +28,7 @@ struct Flags {
     std::string bind = "127.0.0.1";
     int port = 8080;
     std::string database = "idletower-server.db";
-    std::string balance = std::string(IDLETOWER_ASSETS_DIR) + "/server/balance.json";
+    std::string balance = (engine::AssetFolder::BuildDefault() / "server/balance.json").string();
     std::string bootstrapKey = server::kDefaultBootstrapKey;
     std::optional<std::uint64_t> seed;
     bool strictAdVerify = false;

@@ -13,6 +13,16 @@
 namespace engine {
 
 std::filesystem::path AssetFolder::BuildDefault() {
+    // An installed game finds its assets beside its executable's folder
+    // (<prefix>/bin/idletower, <prefix>/share/idletower/assets); a build finds them in the source.
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto installed = executable.parent_path().parent_path() / "share/idletower/assets";
+        if (std::filesystem::is_regular_file(installed / "zhhans.txt", error)) {
+            return installed;
+        }
+    }
     return IDLETOWER_ASSETS_DIR;
 }
 

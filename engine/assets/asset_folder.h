@@ -44,7 +44,8 @@ class AssetFolder {
     /// The file's bytes; a missing or unreadable file is logged once and yields nothing.
     std::optional<TextAsset> LoadText(std::string_view relativePath) const;
 
-    /// The assets folder of this build.
+    /// The assets folder: the installed one beside the executable when there is one, else the
+    /// build's.
     static std::filesystem::path BuildDefault();
 
     /// What `make` built from an asset, kept under `key` and shared by every later caller, so
