@@ -160,6 +160,17 @@ void FaultServer::Release() {
     _released.notify_all();
 }
 
+std::vector<std::string> FaultServer::Tokens() const {
+    const std::lock_guard lock(_mutex);
+    return _tokens;
+}
+
+std::vector<std::string> FaultServer::Answers(std::string_view id) const {
+    const std::lock_guard lock(_mutex);
+    const auto found = _answers.find(id);
+    return found == _answers.end() ? std::vector<std::string>{} : found->second;
+}
+
 int FaultServer::Calls(std::string_view id) const {
     const std::lock_guard lock(_mutex);
     const auto found = _calls.find(id);
@@ -220,6 +231,14 @@ void FaultServer::Serve(int socket) {
         switch (plan.fault) {
             case Fault::None: {
                 const std::string answer = _game.HandlePost(id, token, request.body);
+                {
+                    const std::lock_guard lock(_mutex);
+                    if (!token.empty() &&
+                        std::find(_tokens.begin(), _tokens.end(), token) == _tokens.end()) {
+                        _tokens.push_back(token);
+                    }
+                    _answers[id].push_back(answer);
+                }
                 if (!SendAll(socket, Response(200, answer, answer.size()))) {
                     ::close(socket);
                     return;

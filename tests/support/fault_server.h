@@ -62,6 +62,9 @@ class FaultServer {
     void Release();
     /// Calls of `id` seen so far, faulty or not.
     int Calls(std::string_view id) const;
+    /// Every "token" header seen, and the bodies of the answers to `id` that went out whole.
+    std::vector<std::string> Tokens() const;
+    std::vector<std::string> Answers(std::string_view id) const;
 
   private:
     void Accept();
@@ -79,6 +82,8 @@ class FaultServer {
     bool _release = false;
     std::map<std::string, FaultPlan, std::less<>> _plans;
     std::map<std::string, int, std::less<>> _calls;
+    std::vector<std::string> _tokens;
+    std::map<std::string, std::vector<std::string>, std::less<>> _answers;
     std::vector<std::thread> _connections;
     std::vector<int> _sockets;
 };
