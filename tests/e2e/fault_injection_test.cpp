@@ -5,6 +5,7 @@
 // login button, and the next tap logs in.
 #include <gtest/gtest.h>
 
+#include "client/model/model.h"
 #include "client/net/network.h"
 #include "support/fault_server.h"
 #include "support/game_session.h"
@@ -120,4 +121,65 @@ TEST(FaultInjection, TwoFailuresQueuedInOneFrameAreTakenOneAtATime) {
     game.Pass(3.5);
     EXPECT_TRUE(game.StepUntil([&] { return game.Scene() == "main"; })) << game.ErrorLines();
     EXPECT_EQ(game.Engine().GetCounters().Get("error:1000"), 2) << "nothing else failed";
+}
+
+// On the main page, a failed call shows its message as a toast when it asks for that (action 1,
+// the client's own failures included), goes back to the start screen for action 2, and is
+// dropped otherwise; the page goes on and the next collect works.
+TEST(FaultInjection, TheMainPageShowsDropsOrReloadsByTheFailuresAction) {
+    const struct {
+        const char* what;
+        test::FaultPlan plan;
+        const char* toast;  // null: none
+        bool reload;
+    } cases[] = {
+        {"connection reset", {test::Fault::Reset}, "网络连接失败，请检查网络后重试", false},
+        {"garbage", {test::Fault::Garbage}, "网络连接失败，请检查网络后重试", false},
+        {"refusal, action 1", {test::Fault::Refusal, 4001, 1, "服务器繁忙"}, "服务器繁忙", false},
+        {"refusal, action 2", {test::Fault::Refusal, 4002, 2, "请重新登录"}, nullptr, true},
+        {"refusal, silent", {test::Fault::Refusal, 4003, 0, "不显示"}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::GameSession game;
+        test::FaultServer faults(game.Server());
+        game.Server().SetPublicUrl(faults.Url(""));
+        game.SetWorldOption("login-url", faults.Url("/"));
+        game.LogIn();
+        game.Pass(20);  // something to collect
+        faults.Plan("collect", c.plan);
+        const float gold = Model::Instance()->GetPlayer()->Money();
+        game.Tap("MainPage/actions/collect");
+        ASSERT_TRUE(game.StepUntil([&] {
+            for (const auto& [name, count] : game.Engine().GetCounters().All()) {
+                if (name.rfind("error:", 0) == 0 && count > 0) {
+                    return true;
+                }
+            }
+            return false;
+        }));
+        game.Step();
+        game.Step();
+        if (c.reload) {
+            EXPECT_TRUE(game.StepUntil([&] { return game.Scene() == "start"; }));
+            EXPECT_TRUE(game.StepUntil([&] { return game.Scene() == "main"; }))
+                << "the stored account logs in again";
+            continue;
+        }
+        EXPECT_EQ(game.Scene(), "main");
+        const auto toast = game.World().Label("Tips/toast/line");
+        if (c.toast) {
+            EXPECT_TRUE(game.World().IsActive("Tips/toast"));
+            EXPECT_EQ(toast, c.toast);
+        } else {
+            EXPECT_FALSE(game.World().IsActive("Tips/toast"));
+        }
+        EXPECT_EQ(Model::Instance()->GetPlayer()->Money(), gold) << "no gold without an answer";
+
+        faults.ClearPlans();
+        game.Pass(20);
+        game.Tap("MainPage/actions/collect");
+        EXPECT_TRUE(game.StepUntil([&] { return Model::Instance()->GetPlayer()->Money() > gold; }))
+            << "the next collect works";
+    }
 }
