@@ -18,6 +18,9 @@ const std::vector<Figure>& Figures() {
         {"A busy frame (200 sprites, 60 cached labels) drawn offscreen at 720 x 1280",
          "Render/BusyFrame/CachedText/200/min_time:0.500", "Render/BareSdl/200/min_time:0.500",
          std::nullopt, 1.2, "at most 1.2 x bare SDL2 drawing the same"},
+        {"Login to the first frame of the main page, frames unthrottled, progress bar included",
+         "Login/StoredAccountToMainPage/min_time:1.000/real_time", "", std::nullopt, 150e6,
+         "under 150 ms"},
     };
     return figures;
 }
@@ -63,6 +66,12 @@ class FigureReporter final : public benchmark::ConsoleReporter {
             }
             const double value = anchor > 0 ? measured->second / anchor : measured->second;
             const bool met = value <= figure.goal;
+            if (anchor <= 0) {
+                std::printf("%-8s %10.3f%s %12s %8s  %s; goal %s\n", met ? "ok" : "MISSED",
+                            Scaled(measured->second), Unit(measured->second), "-", "-",
+                            figure.title.c_str(), figure.goalText.c_str());
+                continue;
+            }
             std::printf("%-8s %10.3f%s %10.3f%s %8.3f  %s; goal %s\n", met ? "ok" : "MISSED",
                         Scaled(measured->second), Unit(measured->second), Scaled(anchor),
                         Unit(anchor), value, figure.title.c_str(), figure.goalText.c_str());
