@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "client/client_components.h"
 #include "engine/assets/asset_folder.h"
@@ -36,26 +37,42 @@ void LinkEntries(const std::filesystem::path& from, const std::filesystem::path&
     }
 }
 
-/// The temporary assets folder of this process, made on first use.
-const std::filesystem::path& Assets() {
-    static const std::filesystem::path folder = [] {
+/// The temporary assets folder of this process: made on first use, removed at exit (the links
+/// go, not what they point at).
+class TemporaryAssets {
+  public:
+    TemporaryAssets()
+        : _root(std::filesystem::temp_directory_path() /
+                ("idletower-fuzz-assets-" + std::to_string(::getpid()))) {
         const std::filesystem::path game = IDLETOWER_ASSETS_DIR;
-        const auto root = std::filesystem::temp_directory_path() /
-                          ("idletower-fuzz-assets-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "scenes");
-        std::filesystem::create_directories(root / "prefabs" / "fuzz");
+        std::filesystem::remove_all(_root);
+        std::filesystem::create_directories(_root / "scenes");
+        std::filesystem::create_directories(_root / "prefabs" / "fuzz");
         for (const auto& entry : std::filesystem::directory_iterator(game)) {
             const auto name = entry.path().filename();
             if (name != "scenes" && name != "prefabs") {
-                std::filesystem::create_symlink(entry.path(), root / name);
+                std::filesystem::create_symlink(entry.path(), _root / name);
             }
         }
-        LinkEntries(game / "prefabs", root / "prefabs", "fuzz");
-        LinkEntries(game / "scenes", root / "scenes", "fuzz.json");
-        return root;
-    }();
-    return folder;
+        LinkEntries(game / "prefabs", _root / "prefabs", "fuzz");
+        LinkEntries(game / "scenes", _root / "scenes", "fuzz.json");
+    }
+    ~TemporaryAssets() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_root, ignored);
+    }
+    TemporaryAssets(const TemporaryAssets&) = delete;
+    TemporaryAssets& operator=(const TemporaryAssets&) = delete;
+
+    const std::filesystem::path& Root() const { return _root; }
+
+  private:
+    std::filesystem::path _root;
+};
+
+const std::filesystem::path& Assets() {
+    static const TemporaryAssets assets;
+    return assets.Root();
 }
 
 void Write(const std::filesystem::path& file, std::string_view text) {
