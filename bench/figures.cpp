@@ -9,6 +9,9 @@ namespace bench {
 
 const std::vector<Figure>& Figures() {
     static const std::vector<Figure> figures = {
+        {"A main-page frame, headless logic only (five calls in flight, a toast showing)",
+         "MainPage/LogicFrame/min_time:1.000", "", 16.7e6, 0.0015,
+         "at most 25 us, 0.15 % of the 16.7 ms frame budget"},
         {"One login-sized answer through the pipeline (Base64, AES, envelope, record)",
          "Pipeline/DecodeLoginResp/min_time:0.300", "Pipeline/ParseLoginJsonOnly/min_time:0.300",
          std::nullopt, 1.3, "at most 1.3 x parsing the record's JSON alone"},
