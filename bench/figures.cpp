@@ -24,6 +24,14 @@ const std::vector<Figure>& Figures() {
         {"Login to the first frame of the main page, frames unthrottled, progress bar included",
          "Login/StoredAccountToMainPage/min_time:1.000/real_time", "", std::nullopt, 150e6,
          "under 150 ms"},
+        {"Start to the first drawn frame of the start page, headless, built-in server",
+         "Process/StartToFirstFrame/iterations:10/manual_time",
+         "Process/AnchorExit/iterations:10/manual_time", std::nullopt, 2,
+         "at most 2 x a program that links the same libraries and exits"},
+        {"Peak memory of a two-hour headless autoplay",
+         "Process/AutoplayPeakKiB/iterations:1/manual_time",
+         "Process/AnchorPeakKiB/iterations:1/manual_time", std::nullopt, 1.6,
+         "at most 1.6 x the same bare program", true},
     };
     return figures;
 }
@@ -69,6 +77,12 @@ class FigureReporter final : public benchmark::ConsoleReporter {
             }
             const double value = anchor > 0 ? measured->second / anchor : measured->second;
             const bool met = value <= figure.goal;
+            if (figure.kibibytes) {
+                std::printf("%-8s %9.1fMiB %9.1fMiB %8.3f  %s; goal %s\n", met ? "ok" : "MISSED",
+                            measured->second / 1024, anchor / 1024, value, figure.title.c_str(),
+                            figure.goalText.c_str());
+                continue;
+            }
             if (anchor <= 0) {
                 std::printf("%-8s %10.3f%s %12s %8s  %s; goal %s\n", met ? "ok" : "MISSED",
                             Scaled(measured->second), Unit(measured->second), "-", "-",

@@ -23,6 +23,8 @@ struct Figure {
     double goal = 1;
     /// The goal as it is written in words, e.g. "at most 1.3 x".
     std::string goalText;
+    /// The benchmarks report KiB in the place of nanoseconds (peak memory).
+    bool kibibytes = false;
 };
 
 /// Every figure, in the order printed.

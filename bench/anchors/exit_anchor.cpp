@@ -1,0 +1,25 @@
+// The anchor of the start-up and memory figures: a program that links the libraries the game
+// links (SDL2 with its image, font and sound parts, libcurl, SQLite, OpenSSL, cpp-httplib) and
+// touches each once, so the dynamic loader does the same work, and then exits.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <curl/curl.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+int main() {
+    SDL_version sdl{};
+    SDL_GetVersion(&sdl);
+    const bool loaded = sdl.major == 2 && IMG_Linked_Version() != nullptr &&
+                        TTF_Linked_Version() != nullptr && Mix_Linked_Version() != nullptr &&
+                        curl_version() != nullptr && sqlite3_libversion() != nullptr &&
+                        EVP_aes_128_ecb() != nullptr;
+    httplib::Server unused;
+    std::printf("%s\n", loaded ? "loaded" : "missing");
+    return loaded ? 0 : 1;
+}
