@@ -394,6 +394,5 @@ void StartPage::ShowLogin(bool visible) {
 }
 
 std::string StartPage::Localized(std::string_view key) const {
-    const auto& strings = LocalizationManager::Instance();
-    return strings ? strings->GetString(key) : std::string(key);
+    return LocalizationManager::Lookup(key);
 }

@@ -37,3 +37,14 @@ std::string LocalizationManager::GetStringFormat(std::string_view key,
     }
     return engine::Format(value, pars);
 }
+
+std::string LocalizationManager::Lookup(std::string_view key) {
+    const auto& table = Instance();
+    return table ? table->GetString(key) : std::string(key);
+}
+
+std::string LocalizationManager::Lookup(std::string_view key,
+                                        std::initializer_list<engine::Value> pars) {
+    const auto& table = Instance();
+    return table ? table->GetStringFormat(key, pars) : std::string(key);
+}

@@ -21,6 +21,9 @@ class LocalizationManager : public SingletonBehaviour<LocalizationManager> {
     void Reflect(engine::FieldVisitor& fields) override;
 
     std::string GetString(std::string_view key) const;
+    /// The running table's text of `key`; the key itself while no table service exists.
+    static std::string Lookup(std::string_view key);
+    static std::string Lookup(std::string_view key, std::initializer_list<engine::Value> pars);
     /// The value for key with its numbered placeholders filled from pars.
     std::string GetStringFormat(std::string_view key, std::span<const engine::Value> pars) const;
     std::string GetStringFormat(std::string_view key,

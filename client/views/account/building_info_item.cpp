@@ -14,8 +14,7 @@
 #include "engine/scene/scene_file.h"
 
 std::string BuildingInfoString(std::string_view key) {
-    const auto& lang = LocalizationManager::Instance();
-    return lang ? lang->GetString(key) : std::string(key);
+    return LocalizationManager::Lookup(key);
 }
 
 engine::GameObject* CopyBuildingPicture(engine::World& world, const engine::PrefabAsset& prefab,

@@ -11,11 +11,10 @@ void RuleItem::Reflect(engine::FieldVisitor& fields) {
 }
 
 void RuleItem::InitInfo(std::string_view title, std::string_view des) {
-    const auto& lang = LocalizationManager::Instance();
     if (Title) {
-        Title->SetValue(lang ? lang->GetString(title) : std::string(title));
+        Title->SetValue(LocalizationManager::Lookup(title));
     }
     if (Content) {
-        Content->SetValue(lang ? lang->GetString(des) : std::string(des));
+        Content->SetValue(LocalizationManager::Lookup(des));
     }
 }

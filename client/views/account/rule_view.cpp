@@ -57,8 +57,7 @@ void RuleView::InitStringInfo() {
             break;
     }
     if (Title) {
-        const auto& lang = LocalizationManager::Instance();
-        Title->SetValue(lang ? lang->GetString(_bigTitle) : _bigTitle);
+        Title->SetValue(LocalizationManager::Lookup(_bigTitle));
     }
 }
 

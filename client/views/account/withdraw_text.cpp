@@ -6,13 +6,11 @@
 #include "client/ui/tips_view.h"
 
 std::string CashString(std::string_view key) {
-    const auto& lang = LocalizationManager::Instance();
-    return lang ? lang->GetString(key) : std::string(key);
+    return LocalizationManager::Lookup(key);
 }
 
 std::string CashFormat(std::string_view key, std::initializer_list<engine::Value> pars) {
-    const auto& lang = LocalizationManager::Instance();
-    return lang ? lang->GetStringFormat(key, pars) : std::string(key);
+    return LocalizationManager::Lookup(key, pars);
 }
 
 void CashToast(std::string_view key) {

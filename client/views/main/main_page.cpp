@@ -324,14 +324,12 @@ void MainPage::ShowToast(std::string_view key) {
 }
 
 std::string MainPage::Localized(std::string_view key) const {
-    const auto& strings = LocalizationManager::Instance();
-    return strings ? strings->GetString(key) : std::string(key);
+    return LocalizationManager::Lookup(key);
 }
 
 std::string MainPage::LocalizedFormat(std::string_view key,
                                       std::initializer_list<engine::Value> args) const {
-    const auto& strings = LocalizationManager::Instance();
-    return strings ? strings->GetStringFormat(key, args) : std::string(key);
+    return LocalizationManager::Lookup(key, args);
 }
 
 std::size_t MainPage::RandomIndex(std::size_t count) {
