@@ -5,7 +5,8 @@
 //   1  the deciphered envelope text, enciphered here first
 //   2  the msg text, wrapped in a success envelope and enciphered here first
 // so that mutations reach the JSON readers rather than dying in the cipher. Besides not
-// crashing, every record read must write back as JSON that reads again to the same text.
+// crashing, every record read must write back as JSON that reads again to the same text, and
+// the one-pass reader must read what the full reader reads.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,9 +27,29 @@
 
 namespace {
 
+// The one-pass reader must agree with the full reader on every text it accepts.
+template <class Record>
+void RequireSameAsFullReader(const std::string& text, const engine::JsonResult<Record>& read) {
+    Record direct;
+    if (!engine::detail::ReadDirectRecord(text, direct)) {
+        return;
+    }
+    nlohmann::ordered_json json;
+    std::string error;
+    fuzz::Require(engine::detail::ParseJson(text, "text", json, error),
+                  "text the one-pass reader accepts is JSON");
+    const auto full = engine::FromJsonValue<Record>(json);
+    fuzz::Require(static_cast<bool>(full) && static_cast<bool>(read),
+                  "a record the one-pass reader accepts, the full reader accepts too");
+    fuzz::Require(engine::ToJson(full.value) == engine::ToJson(direct) &&
+                      engine::ToJson(read.value) == engine::ToJson(direct),
+                  "the one-pass reader reads what the full reader reads");
+}
+
 template <class Record>
 void ReadAs(const std::string& text) {
     const auto first = engine::FromJson<Record>(text);
+    RequireSameAsFullReader(text, first);
     if (!first) {
         return;
     }

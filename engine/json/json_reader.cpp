@@ -9,10 +9,6 @@ namespace engine::detail {
 
 namespace {
 
-// Doubles at or beyond this magnitude round to infinity as a float; everything below rounds to
-// a finite float (at worst the largest one).
-constexpr double kFloatOverflow = 0x1.ffffffp127;
-
 // 2^63: the first double above the int64 range; its negation is the lowest int64 exactly.
 constexpr double kTwoPow63 = 9223372036854775808.0;
 

@@ -22,14 +22,11 @@
 #include <vector>
 
 #include "engine/core/type_name.h"
-#include "engine/json/flat_json.h"
+#include "engine/json/direct_json.h"
 #include "engine/json/json_fields.h"
 #include "engine/json/json_result.h"
 
 namespace engine {
-
-/// Deepest nesting of arrays and objects that FromJson accepts; records need a handful.
-inline constexpr std::size_t kMaxJsonDepth = 256;
 
 namespace detail {
 
@@ -168,40 +165,13 @@ JsonResult<T> ReadJsonRecord(const Json& json) {
 
 }  // namespace detail
 
-namespace detail {
-
-template <class Record, class Member>
-constexpr bool IsStringField(const JsonField<Record, Member>&) {
-    return std::is_same_v<Member, std::string>;
-}
-
-/// Records whose fields are all strings can take the one-pass reader.
-template <JsonRecord T>
-constexpr bool kAllStringFields = std::apply(
-    [](const auto&... field) { return sizeof...(field) > 0 && (IsStringField(field) && ...); },
-    T::Fields);
-
-template <JsonRecord T>
-bool ReadFlatRecord(std::string_view text, T& out) {
-    return std::apply(
-        [&](const auto&... field) {
-            const std::string_view keys[] = {field.key...};
-            std::string* const values[] = {&(out.*(field.member))...};
-            return ReadFlatStrings(text, keys, values) == FlatRead::Done;
-        },
-        T::Fields);
-}
-
-}  // namespace detail
-
 /// Reads a record from JSON text.
 template <JsonRecord T>
 JsonResult<T> FromJson(std::string_view text) {
-    if constexpr (detail::kAllStringFields<T>) {
-        JsonResult<T> quick;
-        if (detail::ReadFlatRecord(text, quick.value)) {
-            return quick;
-        }
+    // Most answers take the one-pass reader; anything it is not sure of goes to the full one.
+    JsonResult<T> quick;
+    if (detail::ReadDirectRecord(text, quick.value)) {
+        return quick;
     }
     detail::Json json;
     std::string error;

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/json/json_writer.h"
 #include "tests/engine/json/json_test_records.h"
@@ -284,7 +285,6 @@ TEST(JsonReader, ReadsARecordWithoutFieldsFromAnyObject) {
 namespace json_test {
 namespace {
 
-// Only strings, so FromJson takes its one-pass reader when it can.
 struct Letter {
     std::string status = "unset";
     std::string msg;
@@ -293,17 +293,38 @@ struct Letter {
                                                       engine::JsonField("msg", &Letter::msg));
 };
 
+// What the full reader alone makes of `text`: parse to a tree, then read the tree.
+template <class Record>
+engine::JsonResult<Record> FullRead(const std::string& text) {
+    nlohmann::ordered_json json;
+    std::string error;
+    if (!engine::detail::ParseJson(text, engine::TypeName<Record>(), json, error)) {
+        return {Record{}, error};
+    }
+    return engine::FromJsonValue<Record>(json);
+}
+
+// FromJson tries the one-pass reader first; whatever it reads must equal the full reader's.
+template <class Record>
+void ExpectSameAsFullReader(const std::string& text) {
+    const auto quick = engine::FromJson<Record>(text);
+    const auto full = FullRead<Record>(text);
+    EXPECT_EQ(static_cast<bool>(quick), static_cast<bool>(full)) << text;
+    EXPECT_EQ(quick.error, full.error) << text;
+    EXPECT_EQ(engine::ToJson(quick.value), engine::ToJson(full.value)) << text;
+}
+
 }  // namespace
 
-TEST(JsonReader, TheOnePassReaderOfStringRecordsAgreesWithTheFullReader) {
-    static_assert(engine::detail::kAllStringFields<Letter>);
-    const char* texts[] = {
+TEST(JsonReader, TheOnePassReaderAgreesWithTheFullReader) {
+    const std::string deep = Repeat("[", 300) + Repeat("]", 300);
+    const std::vector<std::string> letters = {
         R"({"status":"success","msg":"{\"level\":3,\"nickName\":\"小明\"}"})",
         R"(  { "msg" : "a\\b\/c\n\t\r\b\f" , "status":"x" }  )",
         R"({"msg":"\u00e9\u4e2d\ud83d\ude00"})",
         R"({"msg":"first","msg":"last"})",
         R"({"other":"ignored","status":"s"})",
-        R"({"other":{"deep":[1,2]},"status":"s"})",  // the full reader's case
+        R"({"other":{"deep":[1,-2.5e3,true,null,{}]},"status":"s"})",
         R"({"status":null,"msg":"m"})",
         R"({"status":5})",
         R"({})",
@@ -311,21 +332,71 @@ TEST(JsonReader, TheOnePassReaderOfStringRecordsAgreesWithTheFullReader) {
         R"({"status":"s",})",
         R"({"msg":"\ud83d"})",
         R"({"msg":"\x"})",
+        R"({"st\u0061tus":"escaped key"})",
+        R"({"other":1e999,"status":"s"})",
+        R"({"other":01,"status":"s"})",
         "{\"msg\":\"tab\there\"}",
         "{\"msg\":\"\xff\"}",
+        "\xef\xbb\xbf{\"msg\":\"after a byte-order mark\"}",
+        R"({"other":)" + deep + R"(,"status":"s"})",
         R"([])",
         R"({"status":"unterminated)",
         "",
     };
-    for (const char* text : texts) {
-        const auto quick = engine::FromJson<Letter>(text);
-        nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-        const auto full = parsed.is_discarded() ? engine::JsonResult<Letter>{Letter{}, "bad"}
-                                                : engine::FromJsonValue<Letter>(parsed);
-        EXPECT_EQ(static_cast<bool>(quick), static_cast<bool>(full)) << text;
-        EXPECT_EQ(quick.value.status, full.value.status) << text;
-        EXPECT_EQ(quick.value.msg, full.value.msg) << text;
+    for (const std::string& text : letters) {
+        ExpectSameAsFullReader<Letter>(text);
     }
+    const std::vector<std::string> scalars = {
+        R"({"i32":-2147483648,"i64":9223372036854775807,"f":3.4028234e38,"d":-0.0,"b":true,"s":""})",
+        R"({"i32":2147483648})",
+        R"({"i32":5.0,"i64":-5e0})",
+        R"({"i32":1.5})",
+        R"({"i64":9223372036854775808})",
+        R"({"i64":-9223372036854775809})",
+        R"({"f":3.5e38})",
+        R"({"f":16777217,"d":123456789012345678})",
+        R"({"f":1e-50,"d":5e-324})",
+        R"({"d":1e309})",
+        R"({"b":1})",
+        R"({"b":"true"})",
+        R"({"s":7})",
+        R"({"i32":-})",
+        R"({"i32":+1})",
+        R"({"d":.5})",
+        R"({"d":1.})",
+        R"({"d":1e})",
+        R"({"i32":1,"i32":2})",
+        R"({"b":false,"b":null})",
+    };
+    for (const std::string& text : scalars) {
+        ExpectSameAsFullReader<Scalars>(text);
+    }
+    const std::vector<std::string> nested = {
+        R"({"title":"t","item":{"name":"n","count":2},"list":[{"name":"a"},null,{"count":3}],"ids":[1,2,3],"flags":[true,false,null],"grid":[[1],[],[2,3]],"level":9})",
+        R"({"level":1,"title":"out of order","ids":[]})",
+        R"({"item":null,"list":null,"grid":[null,[null]]})",
+        R"({"item":[]})",
+        R"({"list":{}})",
+        R"({"ids":[1,"2"]})",
+        R"({"ids":[1,]})",
+        R"({"grid":[[1,2],[3,4.5]]})",
+        R"({"item":{"name":"a","name":"b"}})",
+        R"({"item":{"unknown":[[[]]],"count":-1}})",
+        R"({"grid":)" + deep + "}",
+    };
+    for (const std::string& text : nested) {
+        ExpectSameAsFullReader<Nested>(text);
+    }
+    for (const char* text : {"{}", R"({"a":1,"b":[{}]})", "[]", R"({"a":})"}) {
+        ExpectSameAsFullReader<Empty>(text);
+    }
+    // The usual answers are read in one pass, not handed on.
+    Letter letter;
+    Scalars scalar;
+    Nested nest;
+    EXPECT_TRUE(engine::detail::ReadDirectRecord(letters[0], letter));
+    EXPECT_TRUE(engine::detail::ReadDirectRecord(scalars[0], scalar));
+    EXPECT_TRUE(engine::detail::ReadDirectRecord(nested[0], nest));
 }
 
 }  // namespace json_test
