@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -130,6 +131,7 @@ std::unique_ptr<engine::HostBridge> MakeHost(engine::World& world, const app::Ru
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto options = ReadOptions(arguments);
     if (!options) {
@@ -193,6 +195,7 @@ int main(int argc, char** argv) {
         engine::ApplyInputHints();
         engine::RendererSettings look;
         look.offscreen = !windowed;
+        look.rasterCacheFolder = world.DataFolder() / "cache" / "pictures";
         if (windowed) {
             look.width = kWindowWidth;
             look.height = kWindowHeight;
@@ -233,11 +236,19 @@ int main(int argc, char** argv) {
     world.LoadScene("start");
     const auto frame = std::chrono::duration<double>(1.0 / options->fps);
     auto next = std::chrono::steady_clock::now();
+    bool drawnOnce = false;
     while (!world.GetApplication().QuitRequested()) {
         if (input) {
             input->Pump();
         }
         world.Step();
+        if (renderer && !drawnOnce) {
+            drawnOnce = true;
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - started;
+            world.GetLog().Info("first frame drawn " + std::to_string(std::lround(took.count())) +
+                                " ms after the start");
+        }
         if (options->runFor && world.GetTime().GameTime() >= *options->runFor) {
             break;
         }

@@ -10,21 +10,30 @@
 
 namespace bench {
 
+/// What a figure's numbers are.
+enum class Unit { Nanoseconds, KiB, Seconds, PerSecond, Microseconds };
+
 struct Figure {
-    std::string title;
-    /// The benchmark whose time is measured (its full name as Google Benchmark prints it).
-    std::string measured;
-    /// The benchmark of the anchor; empty when the anchor is a fixed time.
-    std::string anchor;
-    /// The fixed anchor, in nanoseconds, when there is no anchor benchmark.
-    std::optional<double> fixedAnchorNs;
-    /// The largest ratio of measured to anchor that meets the goal; or, without any anchor,
-    /// the longest time in nanoseconds.
+    std::string title{};
+    /// The benchmark measured (its full name as Google Benchmark prints it).
+    std::string measured{};
+    /// The user counter of that benchmark read as the value; empty: its time per iteration.
+    std::string counter{};
+    /// The benchmark of the anchor (its time, or `anchorCounter`); empty for none.
+    std::string anchor{};
+    std::string anchorCounter{};
+    /// A fixed anchor in the figure's unit, when there is no anchor benchmark.
+    std::optional<double> fixedAnchor{};
+    /// With an anchor, the ratio of measured to anchor that meets the goal; without one, the
+    /// value itself.
     double goal = 1;
+    /// The goal is a floor (at least), not a ceiling (at most).
+    bool atLeast = false;
     /// The goal as it is written in words, e.g. "at most 1.3 x".
-    std::string goalText;
-    /// The benchmarks report KiB in the place of nanoseconds (peak memory).
-    bool kibibytes = false;
+    std::string goalText{};
+    Unit unit = Unit::Nanoseconds;
+    /// The anchor's unit when it differs (a budget in time beside a rate, say).
+    std::optional<Unit> anchorUnit{};
 };
 
 /// Every figure, in the order printed.

@@ -162,7 +162,7 @@ bool Renderer::Open(Log& log, std::string& error) {
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _screen = ScreenSpace::Fit(width, height);
-    _sprites = std::make_unique<SpriteCache>(*_renderer);
+    _sprites = std::make_unique<SpriteCache>(*_renderer, _settings.rasterCacheFolder);
     _texts = std::make_unique<TextCache>(*_renderer, _settings.fontPath);
     return true;
 }
@@ -268,7 +268,10 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& path, std::string* er
     if (_frame) {
         SDL_SetRenderTarget(_renderer, nullptr);
     }
-    const bool saved = read == 0 && IMG_SavePNG(shot, path.c_str()) == 0;
+    const std::string extension = path.extension().string();
+    const bool bmp = SDL_strcasecmp(extension.c_str(), ".bmp") == 0;
+    const bool saved =
+        read == 0 && (bmp ? SDL_SaveBMP(shot, path.c_str()) : IMG_SavePNG(shot, path.c_str())) == 0;
     SDL_FreeSurface(shot);
     if (!saved) {
         return fail("screenshot " + path.string() + ": " + SDL_GetError());
@@ -379,6 +382,24 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
                                static_cast<int>(vertices.size()), nullptr, 0);
         }
         return;
+    }
+    // An opaque picture is copied unblended; drawn see-through, it blends for that draw.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    const bool seeThrough = mode == SDL_BLENDMODE_NONE &&
+                            std::any_of(vertices.begin(), vertices.end(),
+                                        [](const SDL_Vertex& v) { return v.color.a < 255; });
+    struct Unblend {
+        SDL_Texture* texture;
+        bool on;
+        ~Unblend() {
+            if (on) {
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            }
+        }
+    } const unblend{texture, seeThrough};
+    if (seeThrough) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     if (rectangle) {
         const SDL_Color tint = vertices.front().color;
@@ -601,6 +622,24 @@ void Renderer::DrawLabel(World& world, Text& label) {
         return std::vector<SDL_Vertex>{a, b, c, c, d, a};
     };
     const std::vector<GlyphRect> glyphs = GlyphRects(mesh.vertices);
+    // The whole text in one rectangle (no modifier moved glyphs apart) is one picture with the
+    // outline baked in, drawn once and faded as a whole.
+    if (glyphs.size() == 1 && glyphs.front().uvMin == Vector2{0, 0} &&
+        glyphs.front().uvMax == Vector2{1, 1}) {
+        const OutlineLook look{ToSdl(label.DrawColor()),
+                               ToSdl(outline->GetColor(OutlineEx::kColorProperty, {1, 1, 1, 1})),
+                               radius > 0 && outlineColor.a > 0 ? radius / objectScale : 0};
+        if (const TextCache::TextImage* baked = _texts->Get(
+                world.GetLog(), label.Value(), pixelSize, wrapWidth, label.Alignment(), &look)) {
+            const float pad = static_cast<float>(baked->pad) / pixelsPerUnit;
+            GlyphRect whole = glyphs.front();
+            whole.position = {whole.position.x - pad, whole.position.y - pad,
+                              whole.position.width + 2 * pad, whole.position.height + 2 * pad};
+            const auto alpha = static_cast<std::uint8_t>(std::lround(groupAlpha * 255));
+            Geometry(baked->texture, glyphQuad(whole, SDL_Color{255, 255, 255, alpha}, 0, 0));
+            return;
+        }
+    }
     std::vector<SDL_Vertex> vertices;
     if (radius > 0 && outlineColor.a > 0) {
         constexpr int kSteps = 16;

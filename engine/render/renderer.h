@@ -1,7 +1,7 @@
 // The SDL2 renderer: draws a World's objects in draw order (draw_order.h) onto the 720 x 1280
 // logical screen, fitted into the output with its aspect kept. The output is a window, or an
 // offscreen surface when asked or when there is no display. A screenshot of the last frame can
-// be saved as PNG at any moment.
+// be saved at any moment, as PNG (or BMP, much quicker to write, for a name ending in ".bmp").
 //
 // Supported: images (SVG rasterized at the drawn size, PNG; plain rectangles without a sprite),
 // colour and alpha times HierarchyAlpha, horizontal, vertical and radial fills, the "grey"
@@ -43,6 +43,9 @@ struct RendererSettings {
     /// Draw offscreen even when a display is there.
     bool offscreen = false;
     std::string fontPath = std::string(kDefaultFontPath);
+    /// Where rasterized pictures are kept between runs (normally in the data folder); empty
+    /// for none.
+    std::filesystem::path rasterCacheFolder;
     std::string title = "idletower";
     /// The colour of the bars around the logical screen and below everything drawn.
     Color background{0, 0, 0, 1};
@@ -73,8 +76,8 @@ class Renderer {
 
     /// Draws one frame of the world and shows it.
     void Render(World& world);
-    /// Writes the last frame drawn (the background before the first) as a PNG file; false,
-    /// with the reason in `error` when given, when it cannot.
+    /// Writes the last frame drawn (the background before the first) as a PNG file, or BMP for
+    /// a name ending in ".bmp"; false, with the reason in `error` when given, when it cannot.
     bool SaveScreenshot(const std::filesystem::path& path, std::string* error = nullptr);
 
   private:

@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "engine/assets/asset_folder.h"
@@ -30,6 +33,17 @@ void MakeGrey(SDL_Surface& surface) {
         }
     }
     SDL_UnlockSurface(&surface);
+}
+
+bool IsOpaque(const SDL_Surface& surface) {
+    std::uint8_t all = 255;
+    for (int y = 0; y < surface.h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(surface.pixels) + y * surface.pitch;
+        for (int x = 0; x < surface.w; ++x) {
+            all &= row[x * 4 + 3];  // RGBA32: alpha is the fourth byte
+        }
+    }
+    return all == 255;
 }
 
 }  // namespace
@@ -68,13 +82,50 @@ SDL_Texture* SpriteCache::Make(const AssetFolder& assets, Log& log, const Key& k
         log.Error("sprite " + path + ": not a path inside the assets folder");
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromFile(file->c_str(), "rb");
+    SDL_Surface* pixels = Pixels(*file, log, key);
+    if (!pixels) {
+        return nullptr;
+    }
+    if (grey) {
+        MakeGrey(*pixels);
+    }
+    const bool opaque = IsOpaque(*pixels);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, pixels);
+    SDL_FreeSurface(pixels);
+    if (!texture) {
+        log.Error("sprite " + path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    // An opaque picture needs no blending: a plain copy is several times quicker.
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+SDL_Surface* SpriteCache::Pixels(const std::filesystem::path& file, Log& log, const Key& key) {
+    const auto& [path, width, height, grey] = key;
+    const bool svg = IsSvg(path);
+    std::string source;
+    if (svg) {
+        std::ifstream in(file, std::ios::binary);
+        source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.eof() && !in) {
+            log.Error("sprite " + path + ": cannot be read");
+            return nullptr;
+        }
+    }
+    const std::uint64_t hash = svg && _rasters.Enabled() ? RasterCache::HashOf(source) : 0;
+    if (svg) {
+        if (SDL_Surface* kept = _rasters.Load(hash, width, height)) {
+            return kept;
+        }
+    }
+    SDL_RWops* stream = svg ? SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()))
+                            : SDL_RWFromFile(file.c_str(), "rb");
     if (!stream) {
         log.Error("sprite " + path + ": " + SDL_GetError());
         return nullptr;
     }
-    SDL_Surface* loaded =
-        IsSvg(path) ? IMG_LoadSizedSVG_RW(stream, width, height) : IMG_Load_RW(stream, 0);
+    SDL_Surface* loaded = svg ? IMG_LoadSizedSVG_RW(stream, width, height) : IMG_Load_RW(stream, 0);
     SDL_RWclose(stream);
     if (!loaded) {
         log.Error("sprite " + path + ": " + IMG_GetError());
@@ -86,17 +137,11 @@ SDL_Texture* SpriteCache::Make(const AssetFolder& assets, Log& log, const Key& k
         log.Error("sprite " + path + ": " + SDL_GetError());
         return nullptr;
     }
-    if (grey) {
-        MakeGrey(*pixels);
+    if (svg) {
+        ++_rasterized;
+        _rasters.Store(hash, width, height, *pixels, log);
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, pixels);
-    SDL_FreeSurface(pixels);
-    if (!texture) {
-        log.Error("sprite " + path + ": " + SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return texture;
+    return pixels;
 }
 
 void SpriteCache::EndFrame() {

@@ -3,15 +3,20 @@
 // and kept per path and size; a PNG is read once per path. The grey look is a second texture
 // made from the picture's luminance. A picture that cannot be read is logged once and then
 // drawn as nothing. Entries not drawn for a while are let go, so animated sizes do not pile up.
+// Rasterized SVG pixels are also kept on disk (raster_cache.h) when given a folder, so that the
+// next start reads them instead of rasterizing again.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
+
+#include "engine/render/raster_cache.h"
 
 namespace engine {
 
@@ -20,7 +25,9 @@ class Log;
 
 class SpriteCache {
   public:
-    explicit SpriteCache(SDL_Renderer& renderer) : _renderer(renderer) {}
+    /// `rasterFolder` keeps rasterized pictures between runs; empty for none.
+    explicit SpriteCache(SDL_Renderer& renderer, std::filesystem::path rasterFolder = {})
+        : _renderer(renderer), _rasters(std::move(rasterFolder)) {}
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
@@ -32,6 +39,8 @@ class SpriteCache {
     void EndFrame();
     /// How many textures were made so far (a cache hit makes none).
     std::int64_t TexturesMade() const { return _made; }
+    /// How many SVG pictures were rasterized so far (pixels kept on disk need none).
+    std::int64_t Rasterized() const { return _rasterized; }
 
   private:
     using Key = std::tuple<std::string, int, int, bool>;
@@ -41,12 +50,16 @@ class SpriteCache {
     };
 
     SDL_Texture* Make(const AssetFolder& assets, Log& log, const Key& key);
+    /// The picture's pixels as RGBA32, or null (logged).
+    SDL_Surface* Pixels(const std::filesystem::path& file, Log& log, const Key& key);
 
     SDL_Renderer& _renderer;
+    RasterCache _rasters;
     std::map<Key, Entry> _entries;
     std::set<std::string> _failed;
     std::int64_t _frame = 0;
     std::int64_t _made = 0;
+    std::int64_t _rasterized = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/render/text_cache.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/log/log.h"
@@ -10,6 +11,8 @@ namespace engine {
 namespace {
 
 constexpr std::int64_t kKeepFrames = 120;
+// SDL reads memory in int-sized spans.
+constexpr std::size_t kMaxFontBytes = 0x7fffffff;
 
 int WrappedAlign(TextAnchor anchor) {
     switch (static_cast<int>(anchor) % 3) {
@@ -48,10 +51,22 @@ TTF_Font* TextCache::Font(Log& log, int pixelSize) {
     if (auto found = _fonts.find(pixelSize); found != _fonts.end()) {
         return found->second;
     }
-    TTF_Font* font = _ttfReady ? TTF_OpenFont(_fontPath.c_str(), pixelSize) : nullptr;
+    std::string reason;
+    if (_ttfReady && !_fontFile.IsOpen() && !_fontFile.Open(_fontPath, reason)) {
+        reason = "cannot read it: " + reason;
+    }
+    // Reading the font from memory spares FreeType a seek and a read for each small piece.
+    SDL_RWops* bytes =
+        _fontFile.IsOpen() && _fontFile.Size() <= kMaxFontBytes
+            ? SDL_RWFromConstMem(_fontFile.Data(), static_cast<int>(_fontFile.Size()))
+            : nullptr;
+    TTF_Font* font = bytes ? TTF_OpenFontRW(bytes, 1, pixelSize) : nullptr;
     if (!font) {
         _fontMissing = true;
-        log.Error("no font for labels at " + _fontPath + " (" + TTF_GetError() +
+        if (reason.empty()) {
+            reason = TTF_GetError();
+        }
+        log.Error("no font for labels at " + _fontPath + " (" + reason +
                   "); install fonts-wqy-microhei or set the font path; labels are not drawn");
         return nullptr;
     }
@@ -60,12 +75,23 @@ TTF_Font* TextCache::Font(Log& log, int pixelSize) {
 }
 
 const TextCache::TextImage* TextCache::Get(Log& log, const std::string& text, int pixelSize,
-                                           int wrapWidth, TextAnchor anchor) {
+                                           int wrapWidth, TextAnchor anchor,
+                                           const OutlineLook* outline) {
     if (text.empty() || pixelSize <= 0) {
         return nullptr;
     }
     const int align = WrappedAlign(anchor);
-    const Key key{text, pixelSize, wrapWidth, align};
+    const auto pack = [](SDL_Color c) {
+        return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+               static_cast<std::uint32_t>(c.b) << 8 | c.a;
+    };
+    const Key key{text,
+                  pixelSize,
+                  wrapWidth,
+                  align,
+                  outline ? pack(outline->glyph) : 0,
+                  outline ? pack(outline->ring) : 0,
+                  outline ? static_cast<int>(std::lround(outline->width * 256)) : -1};
     if (auto found = _entries.find(key); found != _entries.end()) {
         found->second.lastUsed = _frame;
         return &found->second.image;
@@ -87,8 +113,19 @@ const TextCache::TextImage* TextCache::Get(Log& log, const std::string& text, in
         log.Warning("label text could not be laid out: " + std::string(TTF_GetError()));
         return nullptr;
     }
+    int pad = 0;
+    if (outline) {
+        SDL_Surface* baked = BakeOutline(*surface, *outline);
+        SDL_FreeSurface(surface);
+        surface = baked;
+        if (!surface) {
+            log.Warning("label outline could not be made: " + std::string(SDL_GetError()));
+            return nullptr;
+        }
+        pad = OutlinePadding(*outline);
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, surface);
-    const TextImage image{texture, surface->w, surface->h};
+    const TextImage image{texture, surface->w, surface->h, pad};
     SDL_FreeSurface(surface);
     if (!texture) {
         log.Warning("label texture could not be made: " + std::string(SDL_GetError()));

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "engine/platform/mapped_file.h"
+#include "engine/render/outline_bake.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -31,6 +33,8 @@ class TextCache {
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        /// Pixels of outline around the text on every side (within width and height).
+        int pad = 0;
     };
 
     TextCache(SDL_Renderer& renderer, std::string fontPath);
@@ -40,14 +44,16 @@ class TextCache {
 
     /// The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: only at line
     /// breaks) and aligned by the anchor's column; null for empty text or without a font.
+    /// With `outline`, the outline is baked in (outline_bake.h) and the colours are its.
     const TextImage* Get(Log& log, const std::string& text, int pixelSize, int wrapWidth,
-                         TextAnchor anchor);
+                         TextAnchor anchor, const OutlineLook* outline = nullptr);
     void EndFrame();
     std::int64_t TexturesMade() const { return _made; }
     std::size_t Size() const { return _entries.size(); }
 
   private:
-    using Key = std::tuple<std::string, int, int, int>;
+    // Text, size, wrap, alignment, and the outline's colours and width (-1: none).
+    using Key = std::tuple<std::string, int, int, int, std::uint32_t, std::uint32_t, int>;
     struct Entry {
         TextImage image;
         std::int64_t lastUsed = 0;
@@ -57,6 +63,9 @@ class TextCache {
 
     SDL_Renderer& _renderer;
     std::string _fontPath;
+    // Every size opens the same font bytes, read where FreeType needs them (declared before
+    // the fonts, which read it until they close).
+    MappedFile _fontFile;
     bool _ttfReady = false;
     bool _fontMissing = false;
     std::map<int, TTF_Font*> _fonts;

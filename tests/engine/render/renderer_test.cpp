@@ -154,13 +154,15 @@ TEST_F(RendererTest, OutlinedLabelShowsGlyphsWithTheOutlineColourAround) {
     const auto [wx, wy] = At(-150, -420);
     const auto pale = [](Rgba p) { return p.r > 220 && p.b > 240; };
     EXPECT_GT(again.Count(wx, wy, 150, 80, pale), 200);
-    EXPECT_GT(again.Count(wx, wy, 150, 80, [](Rgba p) { return p.r < 10 && p.b < 10; }), 200);
+    // A ring half a pixel wide: the glyphs' edges and the pixels beside them darken.
+    EXPECT_GT(again.Count(wx, wy, 150, 80, [](Rgba p) { return p.r < 10 && p.b < 10; }), 120);
 }
 
 TEST_F(RendererTest, TextTexturesAreReusedUntilTheTextChanges) {
     world->Step();
     const engine::RenderStats first = renderer->Stats();
-    EXPECT_EQ(first.textTexturesMade, 3);
+    // Three labels, the outlined one also with its outline baked in.
+    EXPECT_EQ(first.textTexturesMade, 4);
     world->Step();
     world->Step();
     EXPECT_EQ(renderer->Stats().textTexturesMade, first.textTexturesMade);
