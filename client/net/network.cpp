@@ -19,6 +19,20 @@ namespace {
 
 constexpr char kAdCallBackSequence[] = "AdCallBack";
 
+std::string_view OutcomeName(Request::Outcome outcome) {
+    switch (outcome) {
+        case Request::Outcome::Answered:
+            return "answered";
+        case Request::Outcome::Failed:
+            return "failed";
+        case Request::Outcome::Cancelled:
+            return "cancelled";
+        case Request::Outcome::Pending:
+            break;
+    }
+    return "pending";
+}
+
 }  // namespace
 
 void Network::Reflect(engine::FieldVisitor& fields) {
@@ -39,6 +53,7 @@ void Network::Awake() {
     _loginUrl = Url;
     _gameUrl.clear();
     _requests.clear();
+    _requestIds.clear();
     _remove.clear();
     _errors.clear();
     _connected = false;
@@ -53,6 +68,7 @@ void Network::OnDestroy() {
     StopSequence(kAdCallBackSequence);
     // Calls in flight are abandoned with the service.
     _requests.clear();
+    _requestIds.clear();
     _remove.clear();
 }
 
@@ -67,6 +83,7 @@ std::shared_ptr<IRequest> Network::Send(std::string_view id, std::string_view js
     request->SetErrorHandler(std::move(errorHandler));
     request->Send(static_cast<float>(Timeout));
     _requests.push_back(request);
+    _requestIds.emplace_back(id);
     GetWorld().GetCounters().Add("request:" + std::string(id));
     return request;
 }
@@ -98,7 +115,16 @@ void Network::Update() {
         }
     }
     for (const auto& finished : _remove) {
-        std::erase(_requests, finished);
+        const auto at = std::find(_requests.begin(), _requests.end(), finished);
+        if (at == _requests.end()) {
+            continue;  // a handler gave up every call (the scene went)
+        }
+        const auto index = static_cast<std::size_t>(at - _requests.begin());
+        // Every call ends once, one way; counted so that runs can check it.
+        GetWorld().GetCounters().Add(std::string(OutcomeName(finished->GetOutcome())) + ":" +
+                                     _requestIds[index]);
+        _requests.erase(at);
+        _requestIds.erase(_requestIds.begin() + static_cast<std::ptrdiff_t>(index));
     }
     _remove.clear();
 }

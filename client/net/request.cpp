@@ -50,6 +50,7 @@ void Request::HandleResponse() {
             return ClientNetError();
         }
         if (envelope.value.status == wire::kSuccessStatus) {
+            _outcome = Outcome::Answered;
             // Taken out first: a handler may cancel its own call.
             if (auto handler = std::exchange(_callbackHandler, nullptr)) {
                 handler(envelope.value.msg);
@@ -67,6 +68,7 @@ void Request::HandleResponse() {
 }
 
 void Request::HandlerNetError(std::int32_t code, std::string msg, std::int32_t action) {
+    _outcome = Outcome::Failed;
     _error = NetError{code, std::move(msg), action};
     if (auto handler = std::exchange(_errorHandler, nullptr)) {
         handler();
@@ -74,6 +76,9 @@ void Request::HandlerNetError(std::int32_t code, std::string msg, std::int32_t a
 }
 
 void Request::Cancel() {
+    if (_outcome == Outcome::Pending) {
+        _outcome = Outcome::Cancelled;
+    }
     _remove = true;
     Release();
 }

@@ -33,8 +33,12 @@ class Request final : public IRequest {
     void SetCallbackHandler(CallbackHandler handler) { _callbackHandler = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
 
+    /// How a call ended, each call exactly one way.
+    enum class Outcome { Pending, Answered, Failed, Cancelled };
+
     bool Remove() const { return _remove; }
     const std::optional<NetError>& Error() const { return _error; }
+    Outcome GetOutcome() const { return _outcome; }
 
     void Send(float timeout);
     void Update(float deltaTime);
@@ -51,6 +55,7 @@ class Request final : public IRequest {
     CallbackHandler _callbackHandler;
     ErrorHandler _errorHandler;
     bool _remove = false;
+    Outcome _outcome = Outcome::Pending;
     std::optional<NetError> _error;
     bool _send = false;
     float _timeout = 0;

@@ -326,6 +326,36 @@ TEST_F(NetworkTest, ACallSentByAHandlerIsAdvancedInTheSameWalk) {
     EXPECT_TRUE(failed) << "its limit began counting in the frame it was sent";
 }
 
+TEST_F(NetworkTest, EveryCallIsCountedOnceByHowItEnded) {
+    Handshake();
+    login.Succeed("collect", R"({"income":5})");
+    login.On("signin", [](const std::string&) {
+        return FakeServer::Answer{Envelope("fail", R"({"errorCode":7,"errorMsg":"x","action":0})")};
+    });
+    login.Hold("rank");
+    std::shared_ptr<IRequest> own;
+    // A handler that cancels its own call after its answer: still answered, once.
+    own = network->Send("collect", "", [&](const std::string&) { own->Cancel(); });
+    network->Send("signin", "", nullptr);
+    network->Send("rank", "", nullptr)->Cancel();
+    network->Timeout = 0.5;
+    network->Send("rank", "", nullptr);
+    const auto& counters = world->GetCounters();
+    StepUntil([&] {
+        return counters.Get("answered:collect") + counters.Get("failed:signin") +
+                   counters.Get("failed:rank") ==
+               3;
+    });
+    world.Steps(5, 0.01);
+    EXPECT_EQ(counters.Get("answered:connect"), 1);
+    EXPECT_EQ(counters.Get("answered:collect"), 1);
+    EXPECT_EQ(counters.Get("cancelled:collect"), 0);
+    EXPECT_EQ(counters.Get("failed:signin"), 1);
+    EXPECT_EQ(counters.Get("cancelled:rank"), 1);
+    EXPECT_EQ(counters.Get("failed:rank"), 1) << "the held one ran out of time";
+    EXPECT_EQ(counters.Get("request:rank"), 2);
+}
+
 struct Malformed {
     const char* name;
     std::function<FakeServer::Answer()> answer;
