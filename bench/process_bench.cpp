@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,14 @@ void BM_AutoplayPeakMemory(benchmark::State& state) {
         const auto real = NumberAfter(run.output, "s of game time in ");
         if (game && real && *game > 0) {
             state.counters["s_per_hour"] = *real / *game * 3600;
+        }
+        // "memory: peak 35.8 MiB at 1h, 35.9 MiB at the end"
+        static const std::regex kMemory(
+            R"(memory: peak ([0-9.]+) MiB at [^,]*, ([0-9.]+) MiB at the end)");
+        std::smatch memory;
+        if (std::regex_search(run.output, memory, kMemory)) {
+            state.counters["growth_kib"] =
+                (std::stod(memory[2].str()) - std::stod(memory[1].str())) * 1024;
         }
     }
 }

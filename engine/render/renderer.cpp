@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "engine/animation/particle_system.h"
+#include "engine/assets/asset_folder.h"
 #include "engine/core/affine.h"
 #include "engine/render/label_mesh.h"
 #include "engine/render/outline_ex.h"
@@ -193,12 +194,17 @@ Renderer::~Renderer() {
 }
 
 const RenderStats& Renderer::Stats() const {
+    _stats.lastFrame = _draws;
     _stats.textTexturesMade = _texts->TexturesMade();
     _stats.spriteTexturesMade = _sprites->TexturesMade();
     return _stats;
 }
 
 void Renderer::Render(World& world) {
+    _draws = {};
+    if (_recording) {
+        _recording->clear();
+    }
     if (_frame) {
         SDL_SetRenderTarget(_renderer, _frame);
     }
@@ -357,7 +363,8 @@ bool AsRectangle(const std::vector<SDL_Vertex>& vertices, SDL_FRect& destination
 
 }  // namespace
 
-void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) {
+void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                        DrawCall::Source made) {
     if (vertices.empty()) {
         return;
     }
@@ -365,8 +372,8 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
     if (texture) {
         SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
     }
-    SDL_FRect destination, source;
-    SDL_RendererFlip flip;
+    SDL_FRect destination{}, source{};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
     const bool rectangle = AsRectangle(vertices, destination, source, flip, width, height);
     if (!texture) {
         // A plain rectangle of one colour is a fill.
@@ -377,9 +384,23 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
                                        tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
             SDL_RenderFillRectF(_renderer, &destination);
+            ++_draws.fills;
+            if (_recording) {
+                DrawCall& call = _recording->emplace_back();
+                call.kind = DrawCall::Kind::Fill;
+                call.tint = tint;
+                call.blend = tint.a != 255;
+                call.to = destination;
+            }
         } else {
             SDL_RenderGeometry(_renderer, nullptr, vertices.data(),
                                static_cast<int>(vertices.size()), nullptr, 0);
+            ++_draws.triangleDraws;
+            if (_recording) {
+                DrawCall& call = _recording->emplace_back();
+                call.kind = DrawCall::Kind::Triangles;
+                call.vertices = vertices;
+            }
         }
         return;
     }
@@ -401,6 +422,14 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
     if (seeThrough) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
+    ++(rectangle ? (made == DrawCall::Source::Text ? _draws.textCopies : _draws.spriteCopies)
+                 : _draws.triangleDraws);
+    if (_recording) {
+        DrawCall& call = _recording->emplace_back(_pending);
+        call.source = made;
+        call.textureWidth = width;
+        call.textureHeight = height;
+    }
     if (rectangle) {
         const SDL_Color tint = vertices.front().color;
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
@@ -415,6 +444,14 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
             SDL_RenderCopyF(_renderer, texture, &whole, &destination);
         } else {
             SDL_RenderCopyExF(_renderer, texture, &whole, &destination, 0, nullptr, flip);
+        }
+        if (_recording) {
+            DrawCall& call = _recording->back();
+            call.kind = DrawCall::Kind::Copy;
+            call.tint = tint;
+            call.from = whole;
+            call.to = destination;
+            call.flip = flip;
         }
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
@@ -431,6 +468,11 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
     }
     SDL_RenderGeometry(_renderer, texture, _clamped.data(), static_cast<int>(_clamped.size()),
                        nullptr, 0);
+    if (_recording) {
+        DrawCall& call = _recording->back();
+        call.kind = DrawCall::Kind::Triangles;
+        call.vertices = _clamped;
+    }
 }
 
 SDL_Texture* Renderer::RuntimeTexture(const std::shared_ptr<const Texture>& shared) {
@@ -472,12 +514,17 @@ void Renderer::DrawImage(World& world, const Image& image) {
     const RectTransform& transform = object.Transform();
     const Placement place{WorldMap(object), _screen};
     SDL_Texture* texture = nullptr;
+    DrawCall::Source source = DrawCall::Source::None;
     // The part of the texture drawn: all of it, or a run-time sprite's rectangle.
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     if (const auto& made = image.GetTextureSprite()) {
         texture = RuntimeTexture(made->texture);
         if (!texture) {
             return;
+        }
+        source = DrawCall::Source::Picture;
+        if (_recording) {
+            _pending = {};
         }
         const float w = static_cast<float>(std::max(made->texture->width, 1));
         const float h = static_cast<float>(std::max(made->texture->height, 1));
@@ -496,6 +543,12 @@ void Renderer::DrawImage(World& world, const Image& image) {
                                 std::max(width, 1), std::max(height, 1), grey);
         if (!texture) {
             return;  // unreadable, already logged
+        }
+        source = DrawCall::Source::Sprite;
+        if (_recording) {
+            _pending = {};
+            _pending.file = world.Assets().Resolve(image.Sprite().path).value_or("");
+            _pending.grey = grey;
         }
     }
     const FractionRect rect{-transform.pivot.x * transform.size.x,
@@ -522,7 +575,7 @@ void Renderer::DrawImage(World& world, const Image& image) {
             v.tex_coord = {u0 + v.tex_coord.x * (u1 - u0), v0 + v.tex_coord.y * (v1 - v0)};
         }
     }
-    Geometry(texture, vertices);
+    Geometry(texture, vertices, source);
 }
 
 void Renderer::DrawLabel(World& world, Text& label) {
@@ -588,6 +641,12 @@ void Renderer::DrawLabel(World& world, Text& label) {
 
     const Placement place{map, _screen};
     const SDL_Color tint = ToSdl(color);
+    if (_recording) {
+        _pending = {};
+        _pending.text = _texts->LaidOut(world.GetLog(), label.Value(), pixelSize, wrapWidth);
+        _pending.pixelSize = pixelSize;
+        _pending.align = TextCache::WrappedAlign(label.Alignment());
+    }
     if (!outline) {
         std::vector<SDL_Vertex> vertices;
         vertices.reserve(mesh.vertices.size());
@@ -596,7 +655,7 @@ void Renderer::DrawLabel(World& world, Text& label) {
                                             {vertex.uv0.x, 1 - vertex.uv0.y}, tint));
         }
         vertices.resize(vertices.size() - vertices.size() % 3);
-        Geometry(image->texture, vertices);
+        Geometry(image->texture, vertices, DrawCall::Source::Text);
         return;
     }
 
@@ -636,7 +695,8 @@ void Renderer::DrawLabel(World& world, Text& label) {
             whole.position = {whole.position.x - pad, whole.position.y - pad,
                               whole.position.width + 2 * pad, whole.position.height + 2 * pad};
             const auto alpha = static_cast<std::uint8_t>(std::lround(groupAlpha * 255));
-            Geometry(baked->texture, glyphQuad(whole, SDL_Color{255, 255, 255, alpha}, 0, 0));
+            Geometry(baked->texture, glyphQuad(whole, SDL_Color{255, 255, 255, alpha}, 0, 0),
+                     DrawCall::Source::Text);
             return;
         }
     }
@@ -662,7 +722,7 @@ void Renderer::DrawLabel(World& world, Text& label) {
         const auto quad = glyphQuad(glyph, tint, 0, 0);
         vertices.insert(vertices.end(), quad.begin(), quad.end());
     }
-    Geometry(image->texture, vertices);
+    Geometry(image->texture, vertices, DrawCall::Source::Text);
 }
 
 void Renderer::DrawParticles(const ParticleSystem& particles) {
@@ -684,6 +744,13 @@ void Renderer::DrawParticles(const ParticleSystem& particles) {
     const SDL_Color white = ToSdl({1, 1, 1, alpha});
     SDL_SetRenderDrawColor(_renderer, white.r, white.g, white.b, white.a);
     SDL_RenderFillRectsF(_renderer, dots.data(), static_cast<int>(dots.size()));
+    _draws.particleDots += static_cast<int>(dots.size());
+    if (_recording) {
+        DrawCall& call = _recording->emplace_back();
+        call.kind = DrawCall::Kind::Dots;
+        call.tint = white;
+        call.dots = std::move(dots);
+    }
 }
 
 World::HookId InstallRenderer(World& world, Renderer& renderer) {

@@ -51,12 +51,51 @@ struct RendererSettings {
     Color background{0, 0, 0, 1};
 };
 
+/// What one frame sent to SDL, by kind of call.
+struct FrameDraws {
+    int fills = 0;          // one-colour rectangles
+    int spriteCopies = 0;   // sprite and run-time pictures drawn as upright rectangles
+    int textCopies = 0;     // label textures drawn as upright rectangles
+    int triangleDraws = 0;  // anything else: rotated, filled radially, outlined, modified
+    int particleDots = 0;
+
+    int Total() const { return fills + spriteCopies + textCopies + triangleDraws + particleDots; }
+};
+
 /// Counters for tests and benchmarks.
 struct RenderStats {
     std::int64_t frames = 0;
     std::int64_t textTexturesMade = 0;
     std::int64_t spriteTexturesMade = 0;
     std::int64_t labelMeshesBuilt = 0;
+    FrameDraws lastFrame;
+};
+
+/// One drawing call of a frame with what its texture was made from, kept while recording is on
+/// (Renderer::RecordDraws) so that a benchmark can repeat the same work with SDL alone.
+struct DrawCall {
+    enum class Kind { Fill, Copy, Triangles, Dots };
+    enum class Source { None, Sprite, Text, Picture };
+    Kind kind = Kind::Fill;
+    Source source = Source::None;
+    /// Sprite: the file the texture was rasterized from; Text: the text as laid out.
+    std::filesystem::path file;
+    std::string text;
+    bool grey = false;
+    /// Text: the font size in pixels and the wrapped alignment given to SDL2_ttf.
+    int pixelSize = 0;
+    int align = 0;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    SDL_Color tint{255, 255, 255, 255};
+    bool blend = true;
+    // Copy: the parts of texture and output; Fill: the output rectangle.
+    SDL_Rect from{};
+    SDL_FRect to{};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    // Triangles: the vertices as sent; Dots: one rectangle each.
+    std::vector<SDL_Vertex> vertices;
+    std::vector<SDL_FRect> dots;
 };
 
 class Renderer {
@@ -76,6 +115,9 @@ class Renderer {
 
     /// Draws one frame of the world and shows it.
     void Render(World& world);
+    /// Keeps every drawing call of the following frames in `calls`, emptied as each frame
+    /// starts; null stops. Recording costs time, so it is for setting benchmarks up.
+    void RecordDraws(std::vector<DrawCall>* calls) { _recording = calls; }
     /// Writes the last frame drawn (the background before the first) as a PNG file, or BMP for
     /// a name ending in ".bmp"; false, with the reason in `error` when given, when it cannot.
     bool SaveScreenshot(const std::filesystem::path& path, std::string* error = nullptr);
@@ -100,7 +142,8 @@ class Renderer {
     void DrawLabel(World& world, Text& label);
     void DrawParticles(const ParticleSystem& particles);
     const Material* MaterialOf(World& world, const std::string& path);
-    void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices);
+    void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                  DrawCall::Source source = DrawCall::Source::None);
     std::vector<SDL_Vertex> _clamped;  // Geometry's working copy, kept to save allocations
 
     RendererSettings _settings;
@@ -123,6 +166,9 @@ class Renderer {
     std::map<const Texture*, RuntimeEntry> _runtime;
     std::map<std::string, std::optional<Material>, std::less<>> _materials;
     mutable RenderStats _stats;
+    FrameDraws _draws;
+    std::vector<DrawCall>* _recording = nullptr;
+    DrawCall _pending;  // what the next Geometry call's texture was made from, when recording
 };
 
 /// Draws the world with `renderer` at every frame's render stage; remove the hook (with

@@ -14,7 +14,18 @@ constexpr std::int64_t kKeepFrames = 120;
 // SDL reads memory in int-sized spans.
 constexpr std::size_t kMaxFontBytes = 0x7fffffff;
 
-int WrappedAlign(TextAnchor anchor) {
+std::string BreakForFont(TTF_Font* font, const std::string& text, int wrapWidth) {
+    // Lines are broken here by the rules of Chinese text; the library then only follows them.
+    return BreakLines(text, wrapWidth, [font](std::string_view piece) {
+        int w = 0;
+        const std::string line(piece);
+        return TTF_SizeUTF8(font, line.c_str(), &w, nullptr) == 0 ? w : 0;
+    });
+}
+
+}  // namespace
+
+int TextCache::WrappedAlign(TextAnchor anchor) {
     switch (static_cast<int>(anchor) % 3) {
         case 0:
             return TTF_WRAPPED_ALIGN_LEFT;
@@ -24,8 +35,6 @@ int WrappedAlign(TextAnchor anchor) {
             return TTF_WRAPPED_ALIGN_RIGHT;
     }
 }
-
-}  // namespace
 
 TextCache::TextCache(SDL_Renderer& renderer, std::string fontPath)
     : _renderer(renderer), _fontPath(std::move(fontPath)) {
@@ -101,12 +110,7 @@ const TextCache::TextImage* TextCache::Get(Log& log, const std::string& text, in
         return nullptr;
     }
     TTF_SetFontWrappedAlign(font, align);
-    // Lines are broken here by the rules of Chinese text; the library then only follows them.
-    const std::string lines = BreakLines(text, wrapWidth, [font](std::string_view piece) {
-        int w = 0;
-        const std::string line(piece);
-        return TTF_SizeUTF8(font, line.c_str(), &w, nullptr) == 0 ? w : 0;
-    });
+    const std::string lines = BreakForFont(font, text, wrapWidth);
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!surface) {
@@ -134,6 +138,11 @@ const TextCache::TextImage* TextCache::Get(Log& log, const std::string& text, in
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     ++_made;
     return &_entries.emplace(key, Entry{image, _frame}).first->second.image;
+}
+
+std::string TextCache::LaidOut(Log& log, const std::string& text, int pixelSize, int wrapWidth) {
+    TTF_Font* font = pixelSize > 0 ? Font(log, pixelSize) : nullptr;
+    return font ? BreakForFont(font, text, wrapWidth) : text;
 }
 
 void TextCache::EndFrame() {

@@ -1,9 +1,10 @@
 // Laid-out label text as textures of one SDL renderer, through SDL2_ttf. Text is drawn white
-// and tinted when drawn, so one texture serves every colour (and the outline colour) of the
-// same text; it is kept per text, pixel size, wrap width and alignment, and made again only
-// when one of those changes, since laying text out costs several times drawing it. Entries not
-// drawn for a while are let go. SDL2_ttf has no font fallback: the one font must cover every
-// character shown. A missing font is one clear error, after which labels draw as nothing.
+// and tinted when drawn, so one texture serves every colour of the same text; outlined text has
+// its colours and outline baked in. A texture is kept per text, pixel size, wrap width,
+// alignment and outline, and made again only when one of those changes, since laying text out
+// costs several times drawing it. Entries not drawn for a while are let go. SDL2_ttf has no font
+// fallback: the one font must cover every character shown. A missing font is one clear error,
+// after which labels draw as nothing.
 #pragma once
 
 #include <SDL.h>
@@ -47,6 +48,11 @@ class TextCache {
     /// With `outline`, the outline is baked in (outline_bake.h) and the colours are its.
     const TextImage* Get(Log& log, const std::string& text, int pixelSize, int wrapWidth,
                          TextAnchor anchor, const OutlineLook* outline = nullptr);
+    /// The text with the line breaks Get puts in before SDL2_ttf lays it out; the text itself
+    /// without a font.
+    std::string LaidOut(Log& log, const std::string& text, int pixelSize, int wrapWidth);
+    /// SDL2_ttf's wrapped alignment for the anchor's column.
+    static int WrappedAlign(TextAnchor anchor);
     void EndFrame();
     std::int64_t TexturesMade() const { return _made; }
     std::size_t Size() const { return _entries.size(); }

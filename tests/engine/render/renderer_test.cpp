@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -184,6 +185,56 @@ TEST_F(RendererTest, TextTexturesAreReusedUntilTheTextChanges) {
         world->Step();
     }
     EXPECT_EQ(renderer->Stats().textTexturesMade, first.textTexturesMade + 1);
+}
+
+TEST_F(RendererTest, AFrameCountsAndRecordsItsDrawingCallsByKind) {
+    std::vector<engine::DrawCall> calls;
+    renderer->RecordDraws(&calls);
+    world->Step();
+    const engine::FrameDraws drawn = renderer->Stats().lastFrame;
+    // Background, both bars and the faded strip are fills; the dial's fan is triangles, and so
+    // is the outlined label unless it is drawn as one picture; the sparks are one call of dots.
+    EXPECT_EQ(drawn.fills, 4);
+    EXPECT_EQ(drawn.spriteCopies, 3);
+    EXPECT_GE(drawn.textCopies, 2);
+    EXPECT_GE(drawn.triangleDraws, 1);
+    EXPECT_EQ(drawn.textCopies + drawn.triangleDraws, 4);
+    EXPECT_GT(drawn.particleDots, 0);
+    ASSERT_EQ(calls.size(), 12u);
+
+    const auto find = [&](auto&& match) {
+        const auto found = std::find_if(calls.begin(), calls.end(), match);
+        return found == calls.end() ? nullptr : &*found;
+    };
+    using Call = engine::DrawCall;
+    const Call* grey = find([](const Call& c) { return c.grey; });
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->source, Call::Source::Sprite);
+    EXPECT_EQ(grey->file.filename(), "badge.svg");
+    EXPECT_EQ(grey->textureWidth, 100);  // rasterized at the drawn size
+    EXPECT_EQ(grey->kind, Call::Kind::Copy);
+    const Call* title = find([](const Call& c) { return c.text == "金币大楼"; });
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->kind, Call::Kind::Copy);
+    EXPECT_EQ(title->pixelSize, 32);
+    EXPECT_EQ(title->to.w, static_cast<float>(title->textureWidth));
+    const Call* wrapped = find([](const Call& c) { return c.text.starts_with("每天"); });
+    ASSERT_TRUE(wrapped);
+    EXPECT_NE(wrapped->text.find('\n'), std::string::npos) << "the lines as laid out";
+    const Call* outlined = find([](const Call& c) { return c.text == "领取红包"; });
+    ASSERT_TRUE(outlined);
+    EXPECT_EQ(outlined->source, Call::Source::Text);
+    const Call* dial = find([](const Call& c) {
+        return c.kind == Call::Kind::Triangles && c.source == Call::Source::None;
+    });
+    ASSERT_TRUE(dial);
+    EXPECT_GE(dial->vertices.size(), 9u);
+
+    renderer->RecordDraws(nullptr);
+    calls.clear();
+    world->Step();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(renderer->Stats().lastFrame.Total(), drawn.Total());
 }
 
 TEST_F(RendererTest, ARunTimePictureIsDrawnInsteadOfTheSpriteByItsRectangle) {
