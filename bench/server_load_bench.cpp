@@ -1,10 +1,12 @@
 // The reference game server under load: N clients, each a thread with its own kept-alive HTTP
 // connection and its own session (handshake, WeChat login, login), call a mix of game calls
-// back to back for a fixed time. Reported per client count: "rps" (answers per second over all
-// clients), "p50_us" and "p99_us" (the latency of one call), "requests" and "failures" (an
-// answer that is not HTTP 200, does not decipher, or whose envelope is not "success", and each
-// client that could not open its session; expect 0), and "setup_ms" (the time all the sessions
-// took to open). Only the mixed loop is timed, and it is the benchmark's time.
+// back to back for a fixed time. The players are kept in a database file in a scratch folder,
+// as a deployed server keeps them, so every answer waits for its commit to reach the disk. Reported
+// per client count: "rps" (answers per second over all clients), "p50_us" and "p99_us" (the latency
+// of one call), "requests" and "failures" (an answer that is not HTTP 200, does not decipher, or
+// whose envelope is not "success", and each client that could not open its session; expect 0), and
+// "setup_ms" (the time all the sessions took to open). Only the mixed loop is timed, and it is the
+// benchmark's time.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -23,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "client/net/cryption.h"
 #include "client/net/records/api_ids.h"
 #include "client/net/records/building_records.h"
@@ -222,9 +225,15 @@ void BM_ServerLoad(benchmark::State& state) {
         state.SkipWithError(("no balance table: " + balance.error).c_str());
         return;
     }
+    const bench::ScratchFolder scratch;
+    if (scratch.Path().empty()) {
+        state.SkipWithError("no scratch folder for the database");
+        return;
+    }
     server::ServerOptions options;
     options.balance = balance.value;
     options.seed = 11;
+    options.database = scratch.Path() / "server.db";
     std::optional<LoadServer> server;
     try {
         server.emplace(std::move(options), static_cast<std::size_t>(clients));
@@ -289,6 +298,7 @@ BENCHMARK(BM_ServerLoad)
     ->Arg(1)
     ->Arg(8)
     ->Arg(32)
+    ->Arg(64)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,5 @@
-// The rules of every game call. Each runs inside the transaction of RunGameCall on the
-// player's loaded state; a Refusal rolls everything back, ad ids included.
+// The rules of every game call. Each runs inside the savepoint of RunGameCall on the player's
+// loaded state; a Refusal rolls back everything of the call, ad ids included.
 #include <algorithm>
 #include <cmath>
 
@@ -78,16 +78,21 @@ void GameServer::UseAd(Call& call, const std::string& adId) {
     ++call.state.ads;
 }
 
-std::string GameServer::Config(Call&) {
+std::string GameServer::ConfigAnswer(const Balance& balance) {
     wire::Config::ConfigResp answer;
-    for (const auto& level : _options.balance.levels) {
+    for (const auto& level : balance.levels) {
         answer.level.push_back({level.level, level.interval, level.income, level.limit,
                                 level.levelup, level.reward, level.noMoneyReward,
                                 level.hasRodPocket});
     }
-    answer.misc = engine::ToJson(_options.balance.misc);
-    answer.withdraw = _options.balance.withdraw;
+    answer.misc = engine::ToJson(balance.misc);
+    answer.withdraw = balance.withdraw;
     return engine::ToJson(answer);
+}
+
+std::string GameServer::Config(Call&) {
+    // The balance is fixed for the server's life, and so is its answer.
+    return _configAnswer;
 }
 
 std::string GameServer::Collect(Call& call) {
@@ -443,25 +448,42 @@ std::string GameServer::GetBonusBuildingSchedule(Call& call) {
     return engine::ToJson(wire::BonusBuildingScheduleResp{F(percent)});
 }
 
-std::string GameServer::Rank(Call& call) {
+const GameServer::RankCache& GameServer::Ranking() {
+    const std::uint64_t version = _store->RankingVersion();
+    std::string url = PublicUrl();
+    if (_rankCache && _rankCache->version == version && _rankCache->publicUrl == url) {
+        return *_rankCache;
+    }
     std::vector<RankRow> rows = _store->TopLevels(kRankSize);
     rows.insert(rows.end(), _bots.begin(), _bots.end());
     std::stable_sort(rows.begin(), rows.end(),
                      [](const RankRow& a, const RankRow& b) { return a.level > b.level; });
     rows.resize(std::min<std::size_t>(rows.size(), kRankSize));
-    wire::RankResp answer;
+    RankCache made{version, std::move(url), {}, {}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        made.answer.rankItems.push_back({static_cast<std::int32_t>(i + 1), rows[i].nickName,
+                                         PhotoOf(rows[i].playerId), rows[i].level});
+        made.playerIds.push_back(rows[i].playerId);
+    }
+    _rankCache = std::move(made);
+    return *_rankCache;
+}
+
+std::string GameServer::Rank(Call& call) {
+    const RankCache& ranking = Ranking();
     const auto botsAbove = std::count_if(_bots.begin(), _bots.end(), [&](const RankRow& bot) {
         return bot.level > call.state.level;
     });
-    answer.myRank = static_cast<std::int32_t>(1 + _store->CountAbove(call.state.level) + botsAbove);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        answer.rankItems.push_back({static_cast<std::int32_t>(i + 1), rows[i].nickName,
-                                    PhotoOf(rows[i].playerId), rows[i].level});
-        if (rows[i].playerId == call.playerId) {
-            answer.myRank = static_cast<std::int32_t>(i + 1);
-        }
+    std::int32_t myRank =
+        static_cast<std::int32_t>(1 + _store->CountAbove(call.state.level) + botsAbove);
+    const auto listed =
+        std::find(ranking.playerIds.begin(), ranking.playerIds.end(), call.playerId);
+    if (listed != ranking.playerIds.end()) {
+        myRank = static_cast<std::int32_t>(listed - ranking.playerIds.begin() + 1);
     }
-    return engine::ToJson(answer);
+    // The kept answer is only ever used by the one call on the store.
+    _rankCache->answer.myRank = myRank;
+    return engine::ToJson(_rankCache->answer);
 }
 
 }  // namespace server

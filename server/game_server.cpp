@@ -61,7 +61,8 @@ std::vector<RankRow> MakeBots(std::uint64_t seed, std::int32_t maxLevel) {
 GameServer::GameServer(ServerOptions options)
     : _options(std::move(options)),
       _clock(_options.clock ? _options.clock : std::make_shared<SystemServerClock>()),
-      _bootstrap(Cryption::Create(_options.bootstrapKey)),
+      _bootstrap(SharedCipher::Create(_options.bootstrapKey)),
+      _sessions(_options.balance.sessionIdle),
       _random(_options.seed ? *_options.seed : UnpredictableSeed()),
       _publicUrl("http://127.0.0.1") {
     if (!_bootstrap) {
@@ -75,6 +76,7 @@ GameServer::GameServer(ServerOptions options)
     }
     _store = std::make_unique<PlayerStore>(_options.database);
     _bots = MakeBots(_options.seed ? *_options.seed : 0, _options.balance.MaxLevel());
+    _configAnswer = ConfigAnswer(_options.balance);
     namespace api = wire::api;
     _handlers = {
         {std::string(api::kConfig), &GameServer::Config},
@@ -100,57 +102,52 @@ GameServer::GameServer(ServerOptions options)
         {std::string(api::kGetBonusBuildingSchedule), &GameServer::GetBonusBuildingSchedule},
         {std::string(api::kRank), &GameServer::Rank},
     };
+    _commits = std::make_unique<CommitGroup>(*_store);
 }
 
+GameServer::~GameServer() = default;
+
 void GameServer::SetPublicUrl(std::string url) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(_urlMutex);
     _publicUrl = std::move(url);
 }
 
-std::string GameServer::Fail(const std::shared_ptr<Cryption>& cipher, std::string_view id,
-                             std::int32_t code, std::string_view message, std::int32_t action) {
+std::string GameServer::Fail(SharedCipher& cipher, std::string_view id, std::int32_t code,
+                             std::string_view message, std::int32_t action) {
     // The API id comes from outside: it goes to the log only when it is one of ours.
     const bool known = id == wire::api::kConnect || id == wire::api::kWLogin ||
                        id == wire::api::kLogin || _handlers.contains(id);
     _log.Info("refused " + (known ? std::string(id) : std::string("an unknown call")) + ": code " +
               std::to_string(code));
     const std::string error = engine::ToJson(wire::NetError{code, std::string(message), action});
-    return cipher->ConductEncryption(engine::ToJson(wire::Request::Response{"fail", error}));
+    return cipher.Encrypt(engine::ToJson(wire::Request::Response{"fail", error}));
 }
 
 std::string GameServer::RefusalFor(std::string_view token, std::string_view id, std::int32_t code,
                                    std::string_view message, std::int32_t action) {
-    std::lock_guard lock(_mutex);
-    const auto found = _sessions.find(token);
-    return Fail(found == _sessions.end() ? _bootstrap : found->second.cipher, id, code, message,
-                action);
+    const auto cipher = _sessions.CipherOf(token);
+    return Fail(cipher ? *cipher : *_bootstrap, id, code, message, action);
 }
 
 std::string GameServer::HandlePost(std::string_view id, std::string_view token,
                                    std::string_view body) {
-    std::lock_guard lock(_mutex);
     const std::int64_t now = _clock->NowMs();
     if (id == wire::api::kConnect) {
         return Connect(body, now);
     }
-    const auto found = _sessions.find(token);
-    if (found == _sessions.end()) {
-        return Fail(_bootstrap, id, kInvalidSession, "会话无效，请重新登录",
+    const auto session = _sessions.Use(token, now);
+    if (!session) {
+        return Fail(*_bootstrap, id, kInvalidSession, "会话无效，请重新登录",
                     wire::kActionBackToStart);
     }
-    Session& session = found->second;
-    const std::shared_ptr<Cryption> cipher = session.cipher;
-    // An expired session stays known (until the next handshake prunes it), so that every call
-    // it still makes is told, under its own key, to log in again.
-    if (session.expired || now - session.lastUsedMs > _options.balance.sessionIdle) {
-        session.expired = true;
+    SharedCipher& cipher = *session->cipher;
+    if (session->expired) {
         return Fail(cipher, id, kInvalidSession, "会话已过期，请重新登录",
                     wire::kActionBackToStart);
     }
-    session.lastUsedMs = now;
     std::string plain;
     if (!body.empty()) {
-        auto opened = cipher->ConductDecrypt(body);
+        auto opened = cipher.Decrypt(body);
         if (!opened) {
             return Fail(cipher, id, kBadRequest, "请求无法识别", wire::kActionShowMessage);
         }
@@ -159,12 +156,22 @@ std::string GameServer::HandlePost(std::string_view id, std::string_view token,
     if (_options.onCall) {
         _options.onCall(id, plain);
     }
+    return Answer(id, token, *session, plain, now);
+}
+
+std::string GameServer::Answer(std::string_view id, std::string_view token,
+                               const SessionView& session, const std::string& plain,
+                               std::int64_t now) {
+    SharedCipher& cipher = *session.cipher;
     try {
         std::string msg;
         if (id == wire::api::kWLogin) {
-            msg = WLogin(session, plain, now);
+            _commits->Run([&](PlayerStore&) { msg = WLogin(session, plain, now); });
         } else if (id == wire::api::kLogin) {
-            msg = Login(session, plain, now);
+            std::string playerId;
+            _commits->Run([&](PlayerStore&) { msg = Login(session, plain, now, playerId); });
+            // Bound only once the login's changes are durable.
+            _sessions.SetPlayer(token, std::move(playerId));
         } else {
             const auto handler = _handlers.find(id);
             if (handler == _handlers.end()) {
@@ -173,43 +180,38 @@ std::string GameServer::HandlePost(std::string_view id, std::string_view token,
             if (session.playerId.empty()) {
                 return Fail(cipher, id, kNotLoggedIn, "请先登录", wire::kActionBackToStart);
             }
-            msg = RunGameCall(handler->second, session, plain, now);
+            _commits->Run([&](PlayerStore&) {
+                msg = RunGameCall(handler->second, token, session, plain, now);
+            });
         }
-        return cipher->ConductEncryption(Success(std::move(msg)));
+        return cipher.Encrypt(Success(std::move(msg)));
     } catch (const Refusal& refusal) {
-        _store->Rollback();
         return Fail(cipher, id, refusal.code, refusal.message, refusal.action);
     } catch (const std::exception& failure) {
-        _store->Rollback();
         _log.Error(std::string("store failure: ") + failure.what());
         return Fail(cipher, id, kServerFault, "服务器忙，请稍后再试", wire::kActionShowMessage);
     }
 }
 
 std::string GameServer::Connect(std::string_view body, std::int64_t now) {
-    const auto plain = _bootstrap->ConductDecrypt(body);
+    const auto plain = _bootstrap->Decrypt(body);
     if (!plain) {
-        return Fail(_bootstrap, wire::api::kConnect, kBadRequest, "请求无法识别",
+        return Fail(*_bootstrap, wire::api::kConnect, kBadRequest, "请求无法识别",
                     wire::kActionShowMessage);
     }
     const auto request = engine::FromJson<wire::Network::ConnectReq>(*plain);
     if (!request || request.value.deviceId.empty()) {
-        return Fail(_bootstrap, wire::api::kConnect, kBadRequest, "请求无法识别",
+        return Fail(*_bootstrap, wire::api::kConnect, kBadRequest, "请求无法识别",
                     wire::kActionShowMessage);
     }
-    // Sessions idle for two lifetimes are forgotten; until then an old token is told to log in
-    // again under its own key.
-    std::erase_if(_sessions, [&](const auto& entry) {
-        return now - entry.second.lastUsedMs > 2 * _options.balance.sessionIdle;
-    });
     wire::Network::ConnectResp answer{RandomHex(kTokenLength), RandomHex(kSessionKeyLength)};
-    auto cipher = Cryption::Create(answer.signKey);
+    auto cipher = SharedCipher::Create(answer.signKey);
     if (answer.token.empty() || !cipher) {
-        return Fail(_bootstrap, wire::api::kConnect, kServerFault, "服务器忙，请稍后再试",
+        return Fail(*_bootstrap, wire::api::kConnect, kServerFault, "服务器忙，请稍后再试",
                     wire::kActionShowMessage);
     }
-    _sessions[answer.token] = Session{std::move(cipher), request.value.deviceId, "", now, false};
-    return _bootstrap->ConductEncryption(Success(engine::ToJson(answer)));
+    _sessions.Open(answer.token, std::move(cipher), request.value.deviceId, now);
+    return _bootstrap->Encrypt(Success(engine::ToJson(answer)));
 }
 
 namespace {
@@ -228,14 +230,14 @@ Record ReadRequest(const std::string& plain) {
 
 }  // namespace
 
-std::string GameServer::WLogin(Session& session, const std::string& plain, std::int64_t now) {
+std::string GameServer::WLogin(const SessionView& session, const std::string& plain,
+                               std::int64_t now) {
     const auto request = ReadRequest<wire::StartPage::WReq>(plain);
     // A desktop or test code names the WeChat user before an optional ":" and a nonce.
     const std::string user = request.code.substr(0, request.code.find(':'));
     if (user.empty() || request.code.size() > kMaxCodeLength) {
         throw Refusal{kBadRequest, "微信授权无效", wire::kActionShowMessage};
     }
-    _store->Begin();
     if (!_store->UseCode(request.code)) {
         throw Refusal{kRefused, "微信授权已使用", wire::kActionShowMessage};
     }
@@ -255,14 +257,13 @@ std::string GameServer::WLogin(Session& session, const std::string& plain, std::
     }
     // Only a device that went through the player's WeChat login may log in as that player.
     _store->BindDevice(session.deviceId, answer.playerId);
-    _store->Commit();
-    answer.serverURL = _publicUrl + "/";
+    answer.serverURL = PublicUrl() + "/";
     return engine::ToJson(answer);
 }
 
-std::string GameServer::Login(Session& session, const std::string& plain, std::int64_t now) {
+std::string GameServer::Login(const SessionView& session, const std::string& plain,
+                              std::int64_t now, std::string& playerId) {
     const auto request = ReadRequest<wire::StartPage::LoginReq>(plain);
-    _store->Begin();
     auto found = request.playerId.empty() ? std::nullopt : _store->FindPlayer(request.playerId);
     if (!found || !_store->IsDeviceBound(session.deviceId, request.playerId)) {
         throw Refusal{kUnknownPlayer, "账号不存在", wire::kActionShowMessage};
@@ -276,8 +277,7 @@ std::string GameServer::Login(Session& session, const std::string& plain, std::i
     Produce(call);
     state.lastLoginMs = now;
     _store->SavePlayer(request.playerId, state);
-    _store->Commit();
-    session.playerId = request.playerId;
+    playerId = request.playerId;
 
     const BalanceLevel& level = *balance.Level(state.level);
     wire::StartPage::LoginResp answer;
@@ -323,12 +323,12 @@ std::string GameServer::Login(Session& session, const std::string& plain, std::i
     return engine::ToJson(answer);
 }
 
-std::string GameServer::RunGameCall(Handler handler, Session& session, const std::string& plain,
+std::string GameServer::RunGameCall(Handler handler, std::string_view token,
+                                    const SessionView& session, const std::string& plain,
                                     std::int64_t now) {
-    _store->Begin();
     auto found = _store->FindPlayer(session.playerId);
     if (!found) {
-        session.playerId.clear();
+        _sessions.SetPlayer(token, "");
         throw Refusal{kUnknownPlayer, "账号不存在", wire::kActionBackToStart};
     }
     Call call{session.playerId, plain, *found, now, DayOf(now, _options.balance.timeZoneMinutes)};
@@ -336,7 +336,6 @@ std::string GameServer::RunGameCall(Handler handler, Session& session, const std
     call.state.level = std::clamp(call.state.level, 1, _options.balance.MaxLevel());
     std::string msg = (this->*handler)(call);
     _store->SavePlayer(session.playerId, call.state);
-    _store->Commit();
     return msg;
 }
 
@@ -344,9 +343,9 @@ bool GameServer::HandleAdCompletion(std::string_view transId, std::string_view e
     if (transId.empty()) {
         return false;
     }
-    std::lock_guard lock(_mutex);
     try {
-        _store->RecordAdCompletion(transId, extra, _clock->NowMs());
+        const std::int64_t now = _clock->NowMs();
+        _commits->Run([&](PlayerStore& store) { store.RecordAdCompletion(transId, extra, now); });
         return true;
     } catch (const std::exception& failure) {
         _log.Error(std::string("store failure: ") + failure.what());
@@ -355,7 +354,12 @@ bool GameServer::HandleAdCompletion(std::string_view transId, std::string_view e
 }
 
 std::string GameServer::PhotoOf(std::string_view playerId) const {
-    return _publicUrl + "/avatar/" + std::string(playerId);
+    return PublicUrl() + "/avatar/" + std::string(playerId);
+}
+
+std::string GameServer::PublicUrl() const {
+    std::lock_guard lock(_urlMutex);
+    return _publicUrl;
 }
 
 std::string GameServer::TimeText(std::int64_t ms) const {

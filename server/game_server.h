@@ -5,12 +5,14 @@
 //
 // Sessions live in memory: "connect" makes a random token and a random 16-character key bound
 // to the device, "wlogin" turns a WeChat code into a player, "login" binds the session to the
-// player, and every game call after that runs on the player's row in one SQLite transaction
-// that commits before the answer is made. A missing or unknown token is answered under the
-// bootstrap key, the only key the client surely shares; an expired session under its own key.
-// Both carry action 2 (back to the start screen).
+// player, and every game call after that runs on the player's row in the database. A call's
+// changes are committed, together with those of the calls running beside it, before its answer
+// is made. A missing or unknown token is answered under the bootstrap key, the only key the
+// client surely shares; an expired session under its own key. Both carry action 2 (back to the
+// start screen).
 //
-// Thread-safe: one lock serialises the calls, which is plenty for a test peer.
+// Thread-safe: ciphers and JSON of different calls run in parallel; the rules and the database
+// work of the calls take turns on the store (see CommitGroup).
 #pragma once
 
 #include <cstdint>
@@ -26,11 +28,15 @@
 #include <vector>
 
 #include "client/net/cryption.h"
+#include "client/net/records/account_records.h"
 #include "engine/log/log.h"
 #include "server/balance.h"
+#include "server/commit_group.h"
 #include "server/player_state.h"
 #include "server/player_store.h"
 #include "server/server_clock.h"
+#include "server/session_table.h"
+#include "server/shared_cipher.h"
 
 namespace server {
 
@@ -72,7 +78,8 @@ struct ServerOptions {
     std::shared_ptr<ServerClock> clock;
     bool logToStderr = false;
     /// Told of every game call of a valid session with its API id and deciphered body, before
-    /// its rules run; for tests that check what a client sent. Runs on the server's threads.
+    /// its rules run; for tests that check what a client sent. Runs on the server's threads,
+    /// several at once when calls arrive together; what it throws reaches the HTTP layer.
     std::function<void(std::string_view id, std::string_view plain)> onCall;
 };
 
@@ -97,14 +104,9 @@ class GameServer {
 
     const Balance& GetBalance() const { return _options.balance; }
 
+    ~GameServer();
+
   private:
-    struct Session {
-        std::shared_ptr<Cryption> cipher;
-        std::string deviceId;
-        std::string playerId;
-        std::int64_t lastUsedMs = 0;
-        bool expired = false;
-    };
     /// One game call in flight: the logged-in player's row, loaded inside the transaction.
     struct Call {
         const std::string& playerId;
@@ -116,11 +118,18 @@ class GameServer {
     using Handler = std::string (GameServer::*)(Call&);
 
     std::string Connect(std::string_view body, std::int64_t now);
-    std::string WLogin(Session& session, const std::string& plain, std::int64_t now);
-    std::string Login(Session& session, const std::string& plain, std::int64_t now);
-    std::string RunGameCall(Handler handler, Session& session, const std::string& plain,
-                            std::int64_t now);
+    /// The deciphered call of a valid session: its answer text under `cipher`.
+    std::string Answer(std::string_view id, std::string_view token, const SessionView& session,
+                       const std::string& plain, std::int64_t now);
+    // The calls' work on the store, run by the commit group; each answers the record's JSON.
+    std::string WLogin(const SessionView& session, const std::string& plain, std::int64_t now);
+    /// Sets `playerId` to the player the session logs in as.
+    std::string Login(const SessionView& session, const std::string& plain, std::int64_t now,
+                      std::string& playerId);
+    std::string RunGameCall(Handler handler, std::string_view token, const SessionView& session,
+                            const std::string& plain, std::int64_t now);
 
+    static std::string ConfigAnswer(const Balance& balance);
     std::string Config(Call& call);
     std::string Collect(Call& call);
     std::string LevelUp(Call& call);
@@ -156,21 +165,38 @@ class GameServer {
     double Draw();
 
     std::string PhotoOf(std::string_view playerId) const;
+    std::string PublicUrl() const;
     std::string TimeText(std::int64_t ms) const;
-    std::string Fail(const std::shared_ptr<Cryption>& cipher, std::string_view id,
-                     std::int32_t code, std::string_view message, std::int32_t action);
+    std::string Fail(SharedCipher& cipher, std::string_view id, std::int32_t code,
+                     std::string_view message, std::int32_t action);
 
     ServerOptions _options;
     std::shared_ptr<ServerClock> _clock;
-    std::shared_ptr<Cryption> _bootstrap;
+    std::shared_ptr<SharedCipher> _bootstrap;
     std::map<std::string, Handler, std::less<>> _handlers;
-    std::mutex _mutex;
-    std::map<std::string, Session, std::less<>> _sessions;
+    SessionTable _sessions;
     std::unique_ptr<PlayerStore> _store;
+    // Everything below is used by the calls' work, one call at a time (see CommitGroup), with
+    // _publicUrl under its own lock because it is also set from outside.
     std::mt19937_64 _random;
     std::vector<RankRow> _bots;
+    /// The answer of "config", the same for every call.
+    std::string _configAnswer;
+    /// The ranking's answer as last made, with the ids of its rows; made again when the
+    /// store's ranking or the public address changed.
+    struct RankCache {
+        std::uint64_t version = 0;
+        std::string publicUrl;
+        wire::RankResp answer;
+        std::vector<std::string> playerIds;
+    };
+    std::optional<RankCache> _rankCache;
+    const RankCache& Ranking();
+    mutable std::mutex _urlMutex;
     std::string _publicUrl;
     engine::Log _log;
+    /// Last: it stops before the store it commits to goes away.
+    std::unique_ptr<CommitGroup> _commits;
 };
 
 }  // namespace server

@@ -83,6 +83,8 @@ struct PlayerState {
         engine::JsonField("flyPocketReadyAtMs", &PlayerState::flyPocketReadyAtMs),
         engine::JsonField("ads", &PlayerState::ads));
 
+    bool operator==(const PlayerState&) const = default;
+
     /// Clears the daily counters when `today` is another day than `day`.
     void BeginDay(std::int64_t today) {
         if (today == day) {

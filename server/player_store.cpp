@@ -1,7 +1,5 @@
 #include "server/player_store.h"
 
-#include <type_traits>
-
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 
@@ -27,34 +25,16 @@ constexpr const char* kSchema =
 // The first player id; ids are decimal texts counted up from here.
 constexpr std::int64_t kFirstPlayerId = 10000001;
 
-void BindOne(sqlite3_stmt* statement, int index, std::string_view text) {
-    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-void BindOne(sqlite3_stmt* statement, int index, std::int64_t value) {
-    sqlite3_bind_int64(statement, index, value);
-}
-void BindOne(sqlite3_stmt* statement, int index, double value) {
-    sqlite3_bind_double(statement, index, value);
-}
-
-template <class... Args>
-void Bind(sqlite3_stmt* statement, Args... args) {
-    int index = 0;
-    (BindOne(statement, ++index, args), ...);
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-    const auto* bytes = sqlite3_column_text(statement, column);
-    return bytes ? std::string(reinterpret_cast<const char*>(bytes),
-                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
-                 : std::string();
-}
+// Past this many kept players the memory starts over; rows are read again as they are used.
+constexpr std::size_t kMaxKeptPlayers = 20000;
 
 }  // namespace
 
 PlayerStore::PlayerStore(const std::filesystem::path& path) {
+    // The connection is only ever used by one thread at a time, so SQLite's own locking of
+    // every call is not needed.
     if (sqlite3_open_v2(path.c_str(), &_database,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string reason = _database ? sqlite3_errmsg(_database) : "out of memory";
         sqlite3_close_v2(_database);
@@ -74,9 +54,11 @@ PlayerStore::PlayerStore(const std::filesystem::path& path) {
         _database = nullptr;
         throw;
     }
+    _statements = std::make_unique<StatementCache>(_database);
 }
 
 PlayerStore::~PlayerStore() {
+    _statements.reset();
     sqlite3_close_v2(_database);
 }
 
@@ -90,110 +72,218 @@ void PlayerStore::Execute(const char* sql) {
     }
 }
 
-PlayerStore::Statement PlayerStore::Prepare(const char* sql) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(_database, sql, -1, &raw, nullptr) != SQLITE_OK) {
+Query PlayerStore::Prepare(const char* sql) {
+    sqlite3_stmt* statement = _statements->Get(sql);
+    if (!statement) {
         Fail("cannot prepare a statement");
     }
-    return Statement(raw);
+    return Query(statement);
+}
+
+void PlayerStore::Run(const char* sql, const char* what) {
+    if (Prepare(sql).Step() != SQLITE_DONE) {
+        Fail(what);
+    }
+}
+
+void PlayerStore::ForgetKept() noexcept {
+    _players.clear();
+    _touched.clear();
+    ForgetRanking();
+}
+
+void PlayerStore::ForgetUncommitted() noexcept {
+    _playersWritten.clear();
+    _rankingWritten = false;
+    _othersWritten = false;
+    _readUncommitted = false;
+}
+
+void PlayerStore::ReadPlayer(const std::string& playerId) {
+    _readUncommitted = _readUncommitted || _playersWritten.contains(playerId);
 }
 
 void PlayerStore::Begin() {
-    Execute("BEGIN IMMEDIATE");
+    Run("BEGIN IMMEDIATE", "cannot begin a transaction");
 }
 
 void PlayerStore::Commit() {
-    Execute("COMMIT");
+    if (Prepare("COMMIT").Step() != SQLITE_DONE) {
+        const std::string reason = sqlite3_errmsg(_database);
+        Rollback();
+        throw StoreFailure("cannot commit: " + reason);
+    }
+    _touched.clear();
+    ForgetUncommitted();
 }
 
 void PlayerStore::Rollback() noexcept {
     if (!sqlite3_get_autocommit(_database)) {
         sqlite3_exec(_database, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    ForgetKept();
+    ForgetUncommitted();
+}
+
+bool PlayerStore::InTransaction() const {
+    return !sqlite3_get_autocommit(_database);
+}
+
+void PlayerStore::Savepoint() {
+    _touched.clear();
+    _readUncommitted = false;
+    Run("SAVEPOINT call", "cannot mark a savepoint");
+}
+
+void PlayerStore::Release() {
+    Run("RELEASE call", "cannot release a savepoint");
+    _touched.clear();
+}
+
+void PlayerStore::RollbackToSavepoint() noexcept {
+    const bool undone = sqlite3_exec(_database, "ROLLBACK TO call; RELEASE call", nullptr, nullptr,
+                                     nullptr) == SQLITE_OK;
+    if (!undone) {
+        // The transaction itself may be gone; nothing kept can be trusted then.
+        ForgetKept();
+        return;
+    }
+    for (const std::string& playerId : _touched) {
+        _players.erase(playerId);
+    }
+    if (!_touched.empty()) {
+        ForgetRanking();
+    }
+    _touched.clear();
+}
+
+std::int64_t PlayerStore::ChangeCount() const {
+    return sqlite3_total_changes64(_database);
 }
 
 std::optional<PlayerState> PlayerStore::FindPlayer(std::string_view playerId) {
-    auto statement = Prepare("SELECT state FROM players WHERE id = ?1");
-    Bind(statement.get(), playerId);
-    const int code = sqlite3_step(statement.get());
+    const std::string id(playerId);
+    ReadPlayer(id);
+    if (const auto kept = _players.find(id); kept != _players.end()) {
+        return kept->second;
+    }
+    auto query = Prepare("SELECT state FROM players WHERE id = ?1");
+    query.Bind(playerId);
+    const int code = query.Step();
     if (code == SQLITE_DONE) {
         return std::nullopt;
     }
     if (code != SQLITE_ROW) {
         Fail("cannot read a player");
     }
-    auto state = engine::FromJson<PlayerState>(ColumnText(statement.get(), 0));
+    auto state = engine::FromJson<PlayerState>(query.Text(0));
     if (!state) {
         throw StoreFailure("a player row does not read: " + state.error);
     }
-    return state.value;
+    if (_players.size() >= kMaxKeptPlayers) {
+        _players.clear();
+    }
+    _players.emplace(id, state.value);
+    return std::move(state.value);
 }
 
 std::optional<std::string> PlayerStore::FindPlayerByWeChat(std::string_view weChatUser) {
-    auto statement = Prepare("SELECT id FROM players WHERE wechat = ?1");
-    Bind(statement.get(), weChatUser);
-    const int code = sqlite3_step(statement.get());
+    ReadOthers();
+    auto query = Prepare("SELECT id FROM players WHERE wechat = ?1");
+    query.Bind(weChatUser);
+    const int code = query.Step();
     if (code == SQLITE_DONE) {
         return std::nullopt;
     }
     if (code != SQLITE_ROW) {
         Fail("cannot find a player");
     }
-    return ColumnText(statement.get(), 0);
+    return query.Text(0);
 }
 
 std::string PlayerStore::InsertPlayer(std::string_view weChatUser, const PlayerState& state) {
-    auto count = Prepare("SELECT count(*) FROM players");
-    if (sqlite3_step(count.get()) != SQLITE_ROW) {
-        Fail("cannot count players");
+    ReadOthers();  // the count of players
+    std::string id;
+    {
+        auto count = Prepare("SELECT count(*) FROM players");
+        if (count.Step() != SQLITE_ROW) {
+            Fail("cannot count players");
+        }
+        id = std::to_string(kFirstPlayerId + count.Int(0));
     }
-    const std::string id = std::to_string(kFirstPlayerId + sqlite3_column_int64(count.get(), 0));
     auto insert = Prepare("INSERT INTO players (id, wechat, level, state) VALUES (?1, ?2, ?3, ?4)");
-    Bind(insert.get(), std::string_view(id), weChatUser, std::int64_t{state.level},
-         std::string_view(engine::ToJson(state)));
-    if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+    insert.Bind(std::string_view(id), weChatUser, std::int64_t{state.level},
+                std::string_view(engine::ToJson(state)));
+    if (insert.Step() != SQLITE_DONE) {
         Fail("cannot insert a player");
     }
+    _touched.push_back(id);
+    ForgetRanking();
+    _playersWritten.insert(id);
+    _rankingWritten = true;
+    _othersWritten = true;
     return id;
 }
 
 void PlayerStore::SavePlayer(std::string_view playerId, const PlayerState& state) {
-    auto statement = Prepare("UPDATE players SET level = ?2, state = ?3 WHERE id = ?1");
+    const std::string id(playerId);
+    const auto kept = _players.find(id);
+    if (kept != _players.end() && kept->second == state) {
+        return;
+    }
+    auto query = Prepare("UPDATE players SET level = ?2, state = ?3 WHERE id = ?1");
     const std::string json = engine::ToJson(state);
-    Bind(statement.get(), playerId, std::int64_t{state.level}, std::string_view(json));
-    if (sqlite3_step(statement.get()) != SQLITE_DONE || sqlite3_changes(_database) != 1) {
+    query.Bind(playerId, std::int64_t{state.level}, std::string_view(json));
+    if (query.Step() != SQLITE_DONE || sqlite3_changes(_database) != 1) {
         Fail("cannot save a player");
+    }
+    _touched.push_back(id);
+    _playersWritten.insert(id);
+    if (kept == _players.end() || kept->second.level != state.level ||
+        kept->second.nickName != state.nickName) {
+        ForgetRanking();
+        _rankingWritten = true;
+    }
+    if (kept != _players.end()) {
+        kept->second = state;
+    } else {
+        _players.emplace(id, state);
     }
 }
 
 bool PlayerStore::UseCode(std::string_view code) {
-    auto statement = Prepare("INSERT OR IGNORE INTO codes (code) VALUES (?1)");
-    Bind(statement.get(), code);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    ReadOthers();
+    _othersWritten = true;
+    auto query = Prepare("INSERT OR IGNORE INTO codes (code) VALUES (?1)");
+    query.Bind(code);
+    if (query.Step() != SQLITE_DONE) {
         Fail("cannot mark a code");
     }
     return sqlite3_changes(_database) == 1;
 }
 
 void PlayerStore::BindDevice(std::string_view deviceId, std::string_view playerId) {
-    auto statement = Prepare("INSERT OR IGNORE INTO devices (device, player) VALUES (?1, ?2)");
-    Bind(statement.get(), deviceId, playerId);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    _othersWritten = true;
+    auto query = Prepare("INSERT OR IGNORE INTO devices (device, player) VALUES (?1, ?2)");
+    query.Bind(deviceId, playerId);
+    if (query.Step() != SQLITE_DONE) {
         Fail("cannot bind a device");
     }
 }
 
 bool PlayerStore::IsDeviceBound(std::string_view deviceId, std::string_view playerId) {
-    auto statement = Prepare("SELECT 1 FROM devices WHERE device = ?1 AND player = ?2");
-    Bind(statement.get(), deviceId, playerId);
-    return sqlite3_step(statement.get()) == SQLITE_ROW;
+    ReadOthers();
+    auto query = Prepare("SELECT 1 FROM devices WHERE device = ?1 AND player = ?2");
+    query.Bind(deviceId, playerId);
+    return query.Step() == SQLITE_ROW;
 }
 
 bool PlayerStore::UseAdId(std::string_view adId, std::string_view playerId, std::int64_t nowMs) {
-    auto statement =
-        Prepare("INSERT OR IGNORE INTO ads_used (ad_id, player, at) VALUES (?1, ?2, ?3)");
-    Bind(statement.get(), adId, playerId, nowMs);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    ReadOthers();
+    _othersWritten = true;
+    auto query = Prepare("INSERT OR IGNORE INTO ads_used (ad_id, player, at) VALUES (?1, ?2, ?3)");
+    query.Bind(adId, playerId, nowMs);
+    if (query.Step() != SQLITE_DONE) {
         Fail("cannot mark an ad id");
     }
     return sqlite3_changes(_database) == 1;
@@ -201,18 +291,20 @@ bool PlayerStore::UseAdId(std::string_view adId, std::string_view playerId, std:
 
 void PlayerStore::RecordAdCompletion(std::string_view transId, std::string_view extra,
                                      std::int64_t nowMs) {
-    auto statement =
+    _othersWritten = true;
+    auto query =
         Prepare("INSERT OR IGNORE INTO ads_completed (trans_id, extra, at) VALUES (?1, ?2, ?3)");
-    Bind(statement.get(), transId, extra, nowMs);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    query.Bind(transId, extra, nowMs);
+    if (query.Step() != SQLITE_DONE) {
         Fail("cannot record an ad completion");
     }
 }
 
 bool PlayerStore::AdCompleted(std::string_view transId) {
-    auto statement = Prepare("SELECT 1 FROM ads_completed WHERE trans_id = ?1");
-    Bind(statement.get(), transId);
-    const int code = sqlite3_step(statement.get());
+    ReadOthers();
+    auto query = Prepare("SELECT 1 FROM ads_completed WHERE trans_id = ?1");
+    query.Bind(transId);
+    const int code = query.Step();
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
         Fail("cannot look up an ad completion");
     }
@@ -221,23 +313,23 @@ bool PlayerStore::AdCompleted(std::string_view transId) {
 
 void PlayerStore::AddCash(std::string_view playerId, std::int64_t atMs, double rmb,
                           std::int32_t kind) {
-    auto statement = Prepare("INSERT INTO cash (player, at, rmb, kind) VALUES (?1, ?2, ?3, ?4)");
-    Bind(statement.get(), playerId, atMs, rmb, std::int64_t{kind});
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    _playersWritten.insert(std::string(playerId));
+    auto query = Prepare("INSERT INTO cash (player, at, rmb, kind) VALUES (?1, ?2, ?3, ?4)");
+    query.Bind(playerId, atMs, rmb, std::int64_t{kind});
+    if (query.Step() != SQLITE_DONE) {
         Fail("cannot add a cash record");
     }
 }
 
 std::vector<CashRow> PlayerStore::CashRecords(std::string_view playerId, int limit) {
-    auto statement =
+    ReadPlayer(std::string(playerId));
+    auto query =
         Prepare("SELECT at, rmb, kind FROM cash WHERE player = ?1 ORDER BY seq DESC LIMIT ?2");
-    Bind(statement.get(), playerId, std::int64_t{limit});
+    query.Bind(playerId, std::int64_t{limit});
     std::vector<CashRow> rows;
     int code = 0;
-    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        rows.push_back({sqlite3_column_int64(statement.get(), 0),
-                        sqlite3_column_double(statement.get(), 1),
-                        static_cast<std::int32_t>(sqlite3_column_int(statement.get(), 2))});
+    while ((code = query.Step()) == SQLITE_ROW) {
+        rows.push_back({query.Int(0), query.Real(1), static_cast<std::int32_t>(query.Int(2))});
     }
     if (code != SQLITE_DONE) {
         Fail("cannot read cash records");
@@ -246,40 +338,52 @@ std::vector<CashRow> PlayerStore::CashRecords(std::string_view playerId, int lim
 }
 
 double PlayerStore::CashIncome(std::string_view playerId, std::int64_t fromMs, std::int64_t toMs) {
-    auto statement = Prepare(
+    ReadPlayer(std::string(playerId));
+    auto query = Prepare(
         "SELECT COALESCE(SUM(rmb), 0) FROM cash WHERE player = ?1 AND rmb > 0 AND at >= ?2 AND "
         "at < ?3");
-    Bind(statement.get(), playerId, fromMs, toMs);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+    query.Bind(playerId, fromMs, toMs);
+    if (query.Step() != SQLITE_ROW) {
         Fail("cannot sum cash records");
     }
-    return sqlite3_column_double(statement.get(), 0);
+    return query.Real(0);
 }
 
 std::vector<RankRow> PlayerStore::TopLevels(int limit) {
-    auto statement =
+    ReadRanking();
+    if (const auto kept = _top.find(limit); kept != _top.end()) {
+        return kept->second;
+    }
+    auto query =
         Prepare("SELECT id, state, level FROM players ORDER BY level DESC, id ASC LIMIT ?1");
-    Bind(statement.get(), std::int64_t{limit});
+    query.Bind(std::int64_t{limit});
     std::vector<RankRow> rows;
     int code = 0;
-    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        const auto state = engine::FromJson<PlayerState>(ColumnText(statement.get(), 1));
-        rows.push_back({ColumnText(statement.get(), 0), state.value.nickName,
-                        static_cast<std::int32_t>(sqlite3_column_int(statement.get(), 2))});
+    while ((code = query.Step()) == SQLITE_ROW) {
+        const auto state = engine::FromJson<PlayerState>(query.Text(1));
+        rows.push_back(
+            {query.Text(0), state.value.nickName, static_cast<std::int32_t>(query.Int(2))});
     }
     if (code != SQLITE_DONE) {
         Fail("cannot read the ranking");
     }
+    _top[limit] = rows;
     return rows;
 }
 
+std::uint64_t PlayerStore::RankingVersion() {
+    ReadRanking();
+    return _rankingVersion;
+}
+
 std::int64_t PlayerStore::CountAbove(std::int32_t level) {
-    auto statement = Prepare("SELECT count(*) FROM players WHERE level > ?1");
-    Bind(statement.get(), std::int64_t{level});
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+    ReadRanking();
+    auto query = Prepare("SELECT count(*) FROM players WHERE level > ?1");
+    query.Bind(std::int64_t{level});
+    if (query.Step() != SQLITE_ROW) {
         Fail("cannot count players");
     }
-    return sqlite3_column_int64(statement.get(), 0);
+    return query.Int(0);
 }
 
 }  // namespace server

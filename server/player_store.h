@@ -1,24 +1,38 @@
 // The server's SQLite database: players (one JSON state per row, the level beside it for the
 // ranking), WeChat codes already used, ad ids already rewarded, ads reported complete, and the
-// cash records. WAL journal; every query is a prepared statement with bound parameters.
+// cash records. WAL journal with synchronous=FULL, so a commit is on disk when it returns; every
+// query is a statement prepared once and kept, with bound parameters.
 //
-// Not thread-safe: the game server calls it under its own lock. A grant is Begin, the changes,
-// Commit; any failed statement throws StoreFailure and the caller rolls back, so an answer is
-// only sent for changes that reached the database.
+// Not thread-safe: the game server's commit group is its only user, one thread at a time. A
+// grant is Begin, the changes, Commit; inside a transaction Savepoint, RollbackToSavepoint and
+// Release fence off one call's changes. Any failed statement throws StoreFailure and the caller
+// rolls back, so an answer is only sent for changes that reached the database.
+//
+// Players read are kept in memory as this connection sees them (its open transaction
+// included), and so is the top of the ranking: a rollback forgets what it undid. The store
+// owns its file: changes made by another connection meanwhile would not be seen.
+//
+// It also tells whether the work since the last Savepoint read anything that an earlier part of
+// the open transaction wrote (the same player's row or cash, the ranking, codes, devices, ad
+// ids): an answer made from such a read must wait for that transaction's commit.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "server/player_state.h"
+#include "server/statement_cache.h"
 
 namespace server {
 
@@ -48,14 +62,30 @@ class PlayerStore {
     PlayerStore& operator=(const PlayerStore&) = delete;
 
     void Begin();
+    /// On failure the transaction is rolled back before StoreFailure is thrown.
     void Commit();
     /// Never throws; used on the way out of a failed grant.
     void Rollback() noexcept;
+    /// Whether a transaction is open; SQLite ends one by itself after some failures.
+    bool InTransaction() const;
+
+    /// Marks the start of one call's changes inside the open transaction.
+    void Savepoint();
+    /// Keeps the changes since Savepoint as part of the transaction.
+    void Release();
+    /// Undoes the changes since Savepoint and drops the mark. Never throws.
+    void RollbackToSavepoint() noexcept;
+    /// Rows changed by this connection so far, rolled back ones included: a change to the count
+    /// says a statement wrote.
+    std::int64_t ChangeCount() const;
+    /// Whether the work since Savepoint read something the open transaction wrote before it.
+    bool ReadUncommitted() const { return _readUncommitted; }
 
     std::optional<PlayerState> FindPlayer(std::string_view playerId);
     std::optional<std::string> FindPlayerByWeChat(std::string_view weChatUser);
     /// Inserts a new player and answers its id.
     std::string InsertPlayer(std::string_view weChatUser, const PlayerState& state);
+    /// Writes nothing when `state` is what the row already holds.
     void SavePlayer(std::string_view playerId, const PlayerState& state);
 
     /// Marks a WeChat code used; false when it was used before.
@@ -77,18 +107,42 @@ class PlayerStore {
     std::vector<RankRow> TopLevels(int limit);
     /// Players with a higher level than `level`.
     std::int64_t CountAbove(std::int32_t level);
+    /// A number that changes whenever TopLevels may answer differently (a level or a name
+    /// changed, a player came, a rollback), for callers that keep what they made of it.
+    std::uint64_t RankingVersion();
 
   private:
-    struct Finalize {
-        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-    };
-    using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
-
-    Statement Prepare(const char* sql);
+    Query Prepare(const char* sql);
+    /// Runs a statement that answers no rows.
+    void Run(const char* sql, const char* what);
     void Execute(const char* sql);
     [[noreturn]] void Fail(const char* what);
+    /// Forgets every kept player and ranking, after the database undid changes.
+    void ForgetKept() noexcept;
+    /// Forgets the kept ranking.
+    void ForgetRanking() noexcept {
+        _top.clear();
+        ++_rankingVersion;
+    }
+    /// Forgets what the open transaction wrote, once it ended.
+    void ForgetUncommitted() noexcept;
+    /// Notes a read of the player's row or cash; of the ranking; of codes, devices or ads.
+    void ReadPlayer(const std::string& playerId);
+    void ReadRanking() { _readUncommitted = _readUncommitted || _rankingWritten; }
+    void ReadOthers() { _readUncommitted = _readUncommitted || _othersWritten; }
 
     sqlite3* _database = nullptr;
+    std::unique_ptr<StatementCache> _statements;
+    std::unordered_map<std::string, PlayerState> _players;
+    /// Players written since the last Savepoint, to forget when it is rolled back.
+    std::vector<std::string> _touched;
+    std::map<int, std::vector<RankRow>> _top;
+    std::uint64_t _rankingVersion = 0;
+    // What the open transaction wrote so far, rolled back parts included.
+    std::unordered_set<std::string> _playersWritten;
+    bool _rankingWritten = false;
+    bool _othersWritten = false;
+    bool _readUncommitted = false;
 };
 
 }  // namespace server
