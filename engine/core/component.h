@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/object.h"
 #include "engine/core/sequence.h"
@@ -57,12 +58,33 @@ class Component : public Object {
     friend class GameObject;
     friend class World;
 
+    // Whether T has an Update (LateUpdate) of its own: true unless `&T::Update` names this
+    // class's own. Asked here, where this class's protected members can be named; a type's own
+    // protected Update cannot, which also means it has one.
+    template <class T>
+    static constexpr bool OwnUpdate() {
+        return !requires {
+            requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        };
+    }
+    template <class T>
+    static constexpr bool OwnLateUpdate() {
+        return !requires {
+            requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+        };
+    }
+
     GameObject* _owner = nullptr;
     bool _awoken = false;
     bool _started = false;
     bool _destroyRequested = false;
     bool _destructionRan = false;
+    // Whether the type has an Update or LateUpdate of its own; the World steps only those.
+    bool _updates = true;
+    bool _lateUpdates = true;
     std::size_t _registryIndex = 0;
+    std::size_t _updateIndex = 0;
+    std::size_t _lateUpdateIndex = 0;
 };
 
 }  // namespace engine

@@ -39,7 +39,11 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
+    const bool was = _activeInHierarchy;
     _activeInHierarchy = parentActive && _activeSelf;
+    if (_activeInHierarchy && !was) {
+        _world._startPending = true;  // its components may start now
+    }
     for (const auto& child : _children) {
         child->RefreshActiveInHierarchy(_activeInHierarchy);
     }

@@ -68,6 +68,9 @@ class GameObject final : public Object {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& added = *component;
+        Component& base = added;
+        base._updates = Component::OwnUpdate<T>();
+        base._lateUpdates = Component::OwnLateUpdate<T>();
         Attach(std::move(component));
         return added;
     }

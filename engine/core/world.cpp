@@ -173,6 +173,17 @@ void World::Destroy(Component& component) {
 void World::Register(Component& component) {
     component._registryIndex = _components.size();
     _components.push_back(&component);
+    // Most components (pictures, labels, layouts) have no per-frame work: the frame's loops
+    // walk only those that do, in creation order as before.
+    if (component._updates) {
+        component._updateIndex = _updating.size();
+        _updating.push_back(&component);
+    }
+    if (component._lateUpdates) {
+        component._lateUpdateIndex = _lateUpdating.size();
+        _lateUpdating.push_back(&component);
+    }
+    _startPending = true;
 }
 
 void World::Awaken(Component& component) {
@@ -184,6 +195,7 @@ void World::Awaken(Component& component) {
         return;
     }
     component._awoken = true;
+    _startPending = true;
     component.Awake();
 }
 
@@ -300,17 +312,17 @@ void World::Step() {
     RunHooks(FrameStage::Input);
     StartNewComponents();
 
-    const std::size_t count = _components.size();
+    const std::size_t count = _updating.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* component = _components[i];
+        Component* component = _updating[i];
         if (component && component->_started && component->Owner()._activeInHierarchy) {
             component->Update();
         }
     }
     _sequences.Step(SequencePass::Update);
-    const std::size_t lateCount = _components.size();
+    const std::size_t lateCount = _lateUpdating.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
-        Component* component = _components[i];
+        Component* component = _lateUpdating[i];
         if (component && component->_started && component->Owner()._activeInHierarchy) {
             component->LateUpdate();
         }
@@ -322,6 +334,12 @@ void World::Step() {
 }
 
 void World::StartNewComponents() {
+    // Nothing new can start unless a component came, woke or its object turned active since
+    // the last walk; what happens during this walk is seen by the next one, as before.
+    if (!_startPending) {
+        return;
+    }
+    _startPending = false;
     // Components created by a Start also start in this frame.
     for (std::size_t i = 0; i < _components.size(); ++i) {
         Component* component = _components[i];
@@ -408,6 +426,12 @@ void World::Retire(Component& component) {
     }
     _sequences.StopAll(component);
     _components[component._registryIndex] = nullptr;
+    if (component._updates) {
+        _updating[component._updateIndex] = nullptr;
+    }
+    if (component._lateUpdates) {
+        _lateUpdating[component._lateUpdateIndex] = nullptr;
+    }
     ++_destroyedSlots;
     component.MarkDestroyed();
 }
@@ -444,6 +468,14 @@ void World::CompactComponents() {
     std::erase(_components, nullptr);
     for (std::size_t i = 0; i < _components.size(); ++i) {
         _components[i]->_registryIndex = i;
+    }
+    std::erase(_updating, nullptr);
+    for (std::size_t i = 0; i < _updating.size(); ++i) {
+        _updating[i]->_updateIndex = i;
+    }
+    std::erase(_lateUpdating, nullptr);
+    for (std::size_t i = 0; i < _lateUpdating.size(); ++i) {
+        _lateUpdating[i]->_lateUpdateIndex = i;
     }
     _destroyedSlots = 0;
 }

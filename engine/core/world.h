@@ -192,6 +192,11 @@ class World {
     std::optional<std::string> _pendingScene;
 
     std::vector<Component*> _components;  // creation order; null where one was destroyed
+    // Those of _components whose type has an Update (a LateUpdate) of its own, same order.
+    std::vector<Component*> _updating;
+    std::vector<Component*> _lateUpdating;
+    // A component came, woke, or an object turned active since the last start walk.
+    bool _startPending = false;
     std::size_t _destroyedSlots = 0;
     std::vector<Ref<Component>> _awaitingAwake;
     int _batchDepth = 0;

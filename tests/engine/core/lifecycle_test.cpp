@@ -52,6 +52,49 @@ TEST(Lifecycle, InactiveObjectsAwakenWhenFirstActiveAndSkipFrames) {
     EXPECT_TRUE(events.empty()) << "Awake and Start run once only";
 }
 
+namespace {
+
+// However a type comes by its Update, the frame finds it; a type without one is never visited.
+struct PublicUpdate : engine::Component {
+    int* calls = nullptr;
+    void Update() override { ++*calls; }
+};
+struct ProtectedBoth : engine::Component {
+    int* calls = nullptr;
+
+  protected:
+    void Update() override { ++*calls; }
+    void LateUpdate() override { *calls += 10; }
+};
+struct InheritsUpdate : ProtectedBoth {};
+struct NoUpdate : engine::Component {};
+
+}  // namespace
+
+TEST(Lifecycle, EveryKindOfOwnUpdateRunsAndObjectsTurningActiveStartTheirComponents) {
+    Events events;  // outlives the world, whose end records into it
+    test::WorldFixture world;
+    int calls[3] = {0, 0, 0};
+    world->CreateObject("a").AddComponent<PublicUpdate>().calls = &calls[0];
+    world->CreateObject("b").AddComponent<ProtectedBoth>().calls = &calls[1];
+    auto& late = world->CreateObject("c");
+    late.AddComponent<NoUpdate>();
+    late.AddComponent<InheritsUpdate>().calls = &calls[2];
+    world.Step();
+    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[1], 11);
+    EXPECT_EQ(calls[2], 11);
+
+    // Awoken while active, turned off before its first frame: it starts when turned on again.
+    auto& object = world->CreateObject("d");
+    object.AddComponent<Recorder>(events, "d");
+    object.SetActive(false);
+    world.Steps(3);
+    object.SetActive(true);
+    world.Step();
+    EXPECT_THAT(events, ElementsAre("d.Awake", "d.Start", "d.Update", "d.LateUpdate"));
+}
+
 TEST(Lifecycle, NeverAwakenedComponentsGetNoDestructionStep) {
     Events events;
     test::WorldFixture world;
