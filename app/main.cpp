@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         std::fputs(app::kUsage, stdout);
         return 0;
     }
-    const bool windowed = !options->headless && HasDisplay();
+    const bool windowed = !options->headless && (options->window || HasDisplay());
     if (options->autoplay) {
         return Autoplay(*options, windowed);
     }

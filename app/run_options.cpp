@@ -13,6 +13,8 @@ const char* const kUsage =
     "  --server URL          play on this game server (http or https); default: a reference\n"
     "                        server started inside the game on 127.0.0.1\n"
     "  --headless            no window, no sound (also when there is no display)\n"
+    "  --window              a window even when no display is seen (with SDL_VIDEODRIVER=dummy\n"
+    "                        or offscreen, say)\n"
     "  --host desktop|auto   who answers ads and the WeChat login: on-screen dialogs, or\n"
     "                        automatically (default: desktop in a window, auto headless)\n"
     "  --fps N               frames per second, 1 to 240 (default 60)\n"
@@ -24,7 +26,9 @@ const char* const kUsage =
     "  --autoplay DURATION   the game plays itself for this much game time, then prints a\n"
     "                        summary; headless unless there is a window\n"
     "  --speed X             autoplay: game time runs at most X times real time (default:\n"
-    "                        as fast as it can headless, 1 in a window; always 1 with --server)\n"
+    "                        as fast as it can headless, 1 in a window and with --server; with\n"
+    "                        --server only when that server's clock runs at X too, like\n"
+    "                        idletower-server --clock-speed X)\n"
     "  --screenshots DIR     autoplay: a PNG of every screen and dialog it reaches, into DIR\n"
     "  --seed N              autoplay: the seed of its choices and of its failed ads (default 1)\n"
     "  --failed-ads SHARE    autoplay: the share of ads that fail, 0 to 1 (default 0.2)\n"
@@ -127,12 +131,14 @@ std::string Apply(RunOptions& options, const std::string& name, const std::strin
             return "--failed-ads is a share from 0 to 1, not \"" + value + "\"";
         }
         options.failedAds = share;
-    } else if (name == "dev" || name == "headless") {
+    } else if (name == "dev" || name == "headless" || name == "window") {
         bool flag = false;
         if (!ParseBool(value, flag)) {
             return name + " is true or false, not \"" + value + "\"";
         }
-        (name == "dev" ? options.dev : options.headless) = flag;
+        (name == "dev"        ? options.dev
+         : name == "headless" ? options.headless
+                              : options.window) = flag;
     } else {
         return "unknown option \"" + name + "\"";
     }
@@ -180,6 +186,9 @@ std::optional<double> ParseDuration(const std::string& text) {
 }
 
 std::string CheckCombination(const RunOptions& options) {
+    if (options.window && options.headless) {
+        return "--window and --headless do not go together";
+    }
     if (options.autoplay) {
         if (options.runFor) {
             return "--run-for does not go with --autoplay, whose duration ends the run";
@@ -206,11 +215,12 @@ std::optional<double> AutoplaySpeed(const RunOptions& options, bool windowed, st
     if (!options.server.empty()) {
         if (options.speed && *options.speed != 1) {
             std::ostringstream text;
-            text << "--speed " << *options.speed << " ignored: " << options.server
-                 << " keeps its own time, so the game runs at speed 1";
+            text << "--speed " << *options.speed << " with " << options.server
+                 << ": that server's clock must run at " << *options.speed
+                 << " times real time too, or the game runs ahead of it";
             note = text.str();
         }
-        return 1.0;
+        return options.speed.value_or(1.0);
     }
     if (!options.speed && windowed) {
         return 1.0;
@@ -225,7 +235,7 @@ ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions b
         {"--screenshot", true}, {"--run-for", true},     {"--autoplay", true},
         {"--speed", true},      {"--screenshots", true}, {"--seed", true},
         {"--failed-ads", true}, {"--dev", false},        {"--headless", false},
-        {"--help", false}};
+        {"--window", false},    {"--help", false}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
         const auto known = kTakesValue.find(flag);

@@ -18,6 +18,7 @@ struct RunOptions {
     std::filesystem::path assetsDir;  // empty: the build's assets
     bool dev = false;
     bool headless = false;         // also chosen when no display is there
+    bool window = false;           // a window even when no display is seen (SDL's dummy driver)
     std::string server;            // empty: the embedded reference server
     std::optional<HostKind> host;  // empty: desktop in a window, automatic headless
     int fps = 60;
@@ -44,8 +45,8 @@ ParsedOptions ParseSettingsFile(const std::string& text, RunOptions base = {});
 /// What does not go together (the autoplay's settings without --autoplay); empty when fine.
 std::string CheckCombination(const RunOptions& options);
 /// The autoplay's speed cap (empty: as fast as it can). Another server keeps its own time, so
-/// with --server it is 1, and `note` says so when more was asked; a window plays at 1 unless
-/// --speed says otherwise.
+/// with --server it is 1 unless --speed gives the speed that server's clock runs at (`note`
+/// then reminds of it); a window plays at 1 unless --speed says otherwise.
 std::optional<double> AutoplaySpeed(const RunOptions& options, bool windowed, std::string& note);
 /// A duration written like "90s", "30m", "2h" or "45" (seconds); empty when it is not one.
 std::optional<double> ParseDuration(const std::string& text);

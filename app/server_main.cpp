@@ -1,12 +1,17 @@
 // idletower-server: the reference game server. Parses its flags, opens the database and the
 // balance tables, listens, and prints the port it got on the first line of its output (so
-// "--port 0" can be used by scripts). Runs until SIGINT or SIGTERM.
+// "--port 0" can be used by scripts). Runs until SIGINT or SIGTERM. With --clock-speed K its
+// clock starts at the machine's time and runs K times real time, for autoplay clients that run
+// at that speed too (idletower --autoplay D --server URL --speed K); such a client's clock
+// starts later, so it lags the server's, and the server only ever sees calls that come late.
 #include <httplib.h>
 #include <signal.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +21,14 @@
 #include "server/balance.h"
 #include "server/game_server.h"
 #include "server/http_routes.h"
+#include "server/server_clock.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: idletower-server [--bind ADDRESS] [--port PORT] [--db PATH] [--balance PATH]\n"
     "                        [--bootstrap-key KEY] [--seed N] [--ad-verify single|strict]\n"
-    "                        [--public-url URL]\n";
+    "                        [--public-url URL] [--clock-speed K] [--threads N]\n";
 
 struct Flags {
     std::string bind = "127.0.0.1";
@@ -33,6 +39,9 @@ struct Flags {
     std::optional<std::uint64_t> seed;
     bool strictAdVerify = false;
     std::string publicUrl;
+    std::optional<double> clockSpeed;
+    /// Connections served at once (a kept-alive connection holds its thread between calls).
+    int threads = 0;
 };
 
 template <class Number>
@@ -74,6 +83,16 @@ std::optional<Flags> ParseFlags(int argc, char** argv) {
             flags.strictAdVerify = value == "strict";
         } else if (name == "--public-url") {
             flags.publicUrl = value;
+        } else if (name == "--clock-speed") {
+            double speed = 0;
+            if (!ParseNumber(value, speed) || !(speed > 0) || speed > 1e6) {
+                return std::nullopt;
+            }
+            flags.clockSpeed = speed;
+        } else if (name == "--threads") {
+            if (!ParseNumber(value, flags.threads) || flags.threads < 1 || flags.threads > 4096) {
+                return std::nullopt;
+            }
         } else {
             return std::nullopt;
         }
@@ -84,6 +103,15 @@ std::optional<Flags> ParseFlags(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Signals are taken by a thread of their own, which stops the server cleanly. They are
+    // blocked before any other thread exists (the game server may start some), since a thread
+    // that does not block them would take them and end the process on the spot.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
     const auto flags = ParseFlags(argc, argv);
     if (!flags) {
         std::cerr << kUsage;
@@ -101,6 +129,9 @@ int main(int argc, char** argv) {
     options.seed = flags->seed;
     options.strictAdVerify = flags->strictAdVerify;
     options.logToStderr = true;
+    if (flags->clockSpeed) {
+        options.clock = std::make_shared<server::PacedServerClock>(*flags->clockSpeed);
+    }
     std::optional<server::GameServer> game;
     try {
         game.emplace(std::move(options));
@@ -109,16 +140,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Signals are taken by a thread of their own, which stops the server cleanly.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
     httplib::Server http;
     // Without it every answer on a kept-alive connection waits for the delayed ACK.
     http.set_tcp_nodelay(true);
+    if (flags->threads > 0) {
+        http.new_task_queue = [threads = flags->threads] {
+            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        };
+    }
     server::InstallRoutes(http, *game);
     const int port = flags->port == 0
                          ? http.bind_to_any_port(flags->bind)

@@ -37,10 +37,6 @@ Outcome RunWindowed(const std::vector<std::string>& command) {
     if (child == 0) {
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // The game opens a window only when it sees a display; the dummy driver needs none.
-        if (const char* display = std::getenv("DISPLAY"); !display || !*display) {
-            ::setenv("DISPLAY", ":dummy", 1);
-        }
         std::vector<char*> argv;
         for (const std::string& part : command) {
             argv.push_back(const_cast<char*>(part.c_str()));
@@ -94,8 +90,9 @@ void BM_WindowedMainPeakMemory(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const Outcome run = RunWindowed({IDLETOWER_GAME_EXE, "--run-for", "8s", "--screenshot",
-                                         screenshot.string(), "--data-dir", device});
+        const Outcome run =
+            RunWindowed({IDLETOWER_GAME_EXE, "--window", "--run-for", "8s", "--screenshot",
+                         screenshot.string(), "--data-dir", device});
         if (!run.ok || !ShowsMainPage(screenshot)) {
             state.SkipWithError(run.ok ? "the windowed game was not on its main page"
                                        : "the windowed game did not run and quit cleanly");

@@ -23,6 +23,25 @@ class SystemServerClock final : public ServerClock {
     }
 };
 
+/// Runs `speed` times real time from the machine's time at its making: a server that plays
+/// along with clients whose game time runs that much faster (soak runs, tests).
+class PacedServerClock final : public ServerClock {
+  public:
+    explicit PacedServerClock(double speed)
+        : _speed(speed), _startMs(SystemServerClock().NowMs()) {}
+
+    std::int64_t NowMs() const override {
+        const std::chrono::duration<double, std::milli> real =
+            std::chrono::steady_clock::now() - _realStart;
+        return _startMs + static_cast<std::int64_t>(real.count() * _speed);
+    }
+
+  private:
+    const double _speed;
+    const std::int64_t _startMs;
+    const std::chrono::steady_clock::time_point _realStart = std::chrono::steady_clock::now();
+};
+
 /// Safe to move from a test thread while the server's threads read it.
 class ManualServerClock final : public ServerClock {
   public:

@@ -1,11 +1,14 @@
 #include "app/autoplay/autoplay_run.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
 #include "app/autoplay/autoplayer.h"
+#include "app/autoplay/fresh_login_host.h"
+#include "app/autoplay/process_memory.h"
 #include "app/autoplay/simulated_clock.h"
 #include "app/embedded_server.h"
 #include "client/client_components.h"
@@ -15,6 +18,7 @@
 #include "engine/http/http_client.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/sdl_input.h"
+#include "engine/platform/device_id.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_file.h"
 #include "engine/ui/ui_components.h"
@@ -32,6 +36,89 @@ constexpr std::size_t kErrorLinesKept = 10;
 // the server answers in real time, and a phone's call takes a moment of the game, not ten
 // seconds of it (the calls' time limit).
 constexpr double kSpeedWhileWaiting = 20;
+// Calls still out when the time is up get this long (real time) to be answered.
+constexpr auto kLastAnswersLimit = std::chrono::seconds(15);
+constexpr double kHour = 3600;
+
+using RealClock = std::chrono::steady_clock;
+
+RealClock::duration RealSeconds(double seconds) {
+    return std::chrono::duration_cast<RealClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The pace of game time while calls are out: from the frame that found a call out, game time
+// runs at most kSpeedWhileWaiting times real time, until a transfer stirs (its answer, mostly).
+class CallPace {
+  public:
+    /// After each frame of `frame` game seconds, `elapsed` game seconds into the run.
+    void AfterFrame(engine::HttpClient& http, double elapsed, double frame) {
+        if (http.InFlightCount() == 0) {
+            _waiting = false;
+            return;
+        }
+        if (!_waiting) {
+            _waiting = true;
+            _realSince = RealClock::now();
+            _gameSince = elapsed - frame;
+        }
+        const auto due = _realSince + RealSeconds((elapsed - _gameSince) / kSpeedWhileWaiting);
+        for (auto now = RealClock::now(); now < due; now = RealClock::now()) {
+            if (http.WaitForActivity(std::chrono::duration<double>(due - now).count())) {
+                _waiting = false;
+                return;
+            }
+        }
+    }
+
+  private:
+    bool _waiting = false;
+    RealClock::time_point _realSince;
+    double _gameSince = 0;
+};
+
+std::int64_t AnsweredCalls(engine::World& world) {
+    std::int64_t count = 0;
+    for (const auto& [name, value] : world.GetCounters().All()) {
+        if (name.rfind("request:", 0) == 0) {
+            count += value;
+        } else if (name.rfind("error:", 0) == 0) {
+            count -= value;
+        }
+    }
+    return count - world.Http().InFlightCount();
+}
+
+HourMark MarkNow(engine::World& world, const AutoplayerCounts& counts, double elapsed) {
+    HourMark mark;
+    mark.gameSeconds = elapsed;
+    mark.level = counts.levelUps.serverLevel;
+    if (const auto& model = Model::Instance()) {
+        if (const Player* player = model->GetPlayer()) {
+            mark.gold = player->Money();
+        }
+    }
+    mark.answered = AnsweredCalls(world);
+    return mark;
+}
+
+std::string Mebibytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+std::string GameDuration(double exact) {
+    const double seconds = std::round(exact);
+    char text[32];
+    if (seconds >= kHour && std::fmod(seconds, kHour) == 0) {
+        std::snprintf(text, sizeof text, "%g h", seconds / kHour);
+    } else if (seconds >= 60 && std::fmod(seconds, 60) == 0) {
+        std::snprintf(text, sizeof text, "%g min", seconds / 60);
+    } else {
+        std::snprintf(text, sizeof text, "%g s", seconds);
+    }
+    return text;
+}
 
 // Counts the log's errors and keeps the first few, for the summary.
 class ErrorTally final : public engine::LogSink {
@@ -68,6 +155,7 @@ AutoplaySummary Summarise(engine::World& world, const AutoplayerCounts& counts,
     summary.levelUpFailures = counts.levelUps.failures;
     summary.failedAds = world.GetCounters().Get("ad:fail");
     for (const auto& [name, count] : world.GetCounters().All()) {
+        summary.counters[name] = count;
         if (name.rfind("request:", 0) == 0) {
             summary.requests[name.substr(8)] = count;
         } else if (name.rfind("error:", 0) == 0) {
@@ -139,9 +227,12 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     automatic.eventLog = settings.dataDir / "events.log";
     automatic.failShare = settings.failedAds;
     automatic.seed = settings.seed;
-    // A WeChat code serves one login; the part before ':' names the player.
-    automatic.loginCode = "autoplayer:" + std::to_string(clock->NowMs());
-    game->SetHost(std::make_unique<host::AutomaticHost>(*game, automatic));
+    // The part of a WeChat code before ':' names the player, one per device; each login has a
+    // code of its own.
+    game->SetHost(std::make_unique<FreshLoginHost>(
+        *game, std::make_unique<host::AutomaticHost>(*game, automatic),
+        "autoplayer-" + engine::DeviceId(settings.dataDir, game->GetLog()),
+        std::to_string(clock->NowMs())));
 
     std::unique_ptr<engine::Renderer> renderer;
     if (settings.windowed || !settings.screenshots.empty()) {
@@ -188,8 +279,12 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     game->LoadScene("start");
     const double frame = 1.0 / (settings.fps > 0 ? settings.fps : 60);
     const std::optional<double> speed =
-        settings.server.empty() ? settings.speed : std::optional<double>(1);
-    const auto realStart = std::chrono::steady_clock::now();
+        settings.speed || settings.server.empty() ? settings.speed : std::optional<double>(1);
+    const auto realStart = RealClock::now();
+    CallPace pace;
+    std::vector<HourMark> hours;
+    std::uint64_t peakAtWarmUp = 0;
+    double nextHour = kHour;
     while (clock->ElapsedSeconds() < settings.duration && !game->GetApplication().QuitRequested()) {
         if (input) {
             input->Pump();
@@ -197,21 +292,46 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         clock->Advance(frame);
         game->Step();
         player.AfterFrame();
-        if (game->Http().InFlightCount() > 0) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(frame / kSpeedWhileWaiting));
+        const double elapsed = clock->ElapsedSeconds();
+        if (elapsed >= nextHour) {
+            hours.push_back(MarkNow(*game, player.Counts(), nextHour));
+            nextHour += kHour;
         }
+        if (peakAtWarmUp == 0 && elapsed >= settings.warmUp) {
+            peakAtWarmUp = PeakResidentBytes().value_or(0);
+        }
+        pace.AfterFrame(game->Http(), elapsed, frame);
         if (speed) {
-            const auto due =
-                realStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(clock->ElapsedSeconds() / *speed));
-            std::this_thread::sleep_until(due);
+            std::this_thread::sleep_until(realStart + RealSeconds(elapsed / *speed));
         }
+    }
+    const std::uint64_t playedFrames = game->GetTime().FrameCount();
+    // The last answers, with the clock stopped (no call times out in game time, no timer
+    // starts another) and nobody tapping; the transport's own time limit still ends each call.
+    const auto lastAnswers = RealClock::now() + kLastAnswersLimit;
+    while (game->Http().InFlightCount() > 0 && RealClock::now() < lastAnswers) {
+        game->Step();
+        game->Http().WaitForActivity(0.05);
+    }
+    // The end's mark, in place of an hour's mark of the last frame.
+    const double end = clock->ElapsedSeconds();
+    if (!hours.empty() && end - hours.back().gameSeconds < 1) {
+        hours.back() = MarkNow(*game, player.Counts(), hours.back().gameSeconds);
+    } else {
+        hours.push_back(MarkNow(*game, player.Counts(), end));
     }
 
     result.summary = Summarise(*game, player.Counts(), errors);
+    result.summary.hours = std::move(hours);
+    result.summary.frames = playedFrames;
+    if (peakAtWarmUp > 0) {
+        result.summary.warmUpSeconds = settings.warmUp;
+        result.summary.peakMemoryAtWarmUp = peakAtWarmUp;
+    }
+    result.summary.peakMemoryAtEnd = PeakResidentBytes().value_or(0);
     result.summary.gameSeconds = clock->ElapsedSeconds();
     result.summary.realSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+        std::chrono::duration<double>(RealClock::now() - realStart).count();
     if (drawing != 0) {
         game->RemoveFrameHook(drawing);
     }
@@ -239,6 +359,10 @@ std::string FormatSummary(const AutoplaySummary& summary) {
          summary.levelUpFailures);
     line("  gold %.0f, cash %.2f; ads that failed: %lld", static_cast<double>(summary.gold),
          static_cast<double>(summary.cash), static_cast<long long>(summary.failedAds));
+    // To the float, for comparison with the server's records.
+    line("  player %s, as last answered: level %d, gold %.9g, cash %.9g",
+         summary.playerId.empty() ? "none" : summary.playerId.c_str(), summary.level,
+         static_cast<double>(summary.gold), static_cast<double>(summary.cash));
     // Lists go in whole, whatever their length.
     text += "  requests:";
     for (const auto& [id, count] : summary.requests) {
@@ -255,6 +379,21 @@ std::string FormatSummary(const AutoplaySummary& summary) {
         text += " " + screen;
     }
     text += "\n";
+    text += "  by hour (game time, level, gold, calls answered):";
+    for (const HourMark& mark : summary.hours) {
+        line(" %s %d %.0f %lld;", GameDuration(mark.gameSeconds).c_str(), mark.level,
+             static_cast<double>(mark.gold), static_cast<long long>(mark.answered));
+        text.pop_back();
+    }
+    text += summary.hours.empty() ? " none\n" : "\n";
+    if (summary.peakMemoryAtWarmUp > 0) {
+        line("  memory: peak %s at %s, %s at the end",
+             Mebibytes(summary.peakMemoryAtWarmUp).c_str(),
+             GameDuration(summary.warmUpSeconds).c_str(),
+             Mebibytes(summary.peakMemoryAtEnd).c_str());
+    } else {
+        line("  memory: peak %s at the end", Mebibytes(summary.peakMemoryAtEnd).c_str());
+    }
     line("  taps %d (watchdog: %d taps, %d views closed)", summary.taps, summary.watchdogTaps,
          summary.watchdogCloses);
     line("  log errors: %d", summary.logErrors);

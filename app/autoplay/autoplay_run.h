@@ -3,10 +3,17 @@
 // named), a World on the game's assets with the automatic host answering the WeChat login and
 // the ads (a seeded share of them failing), the autoplayer tapping through it, and at the end a
 // summary of what happened. Frames are 1/fps of game time each; they run as fast as they can
-// unless a speed caps game time at that many times real time, and while a call to the server is
-// on its way at most 20 times real time (the server answers in real time; a call must not use
-// up its time limit of game time in a few real milliseconds). Another server keeps its own
-// time, so with one the speed is 1 whatever was asked.
+// unless a speed caps game time at that many times real time. While a call to the server is
+// out, game time runs at most 20 times real time (the server answers in real time; a call must
+// not use up its time limit of game time in a few real milliseconds), but the wait ends as soon
+// as the answer arrives. Another server keeps its own time: the speed is then 1 unless that
+// server's clock runs at the speed given too (idletower-server --clock-speed); the game's clock
+// starts at the machine's time, so it lags such a server's clock, never leads it.
+//
+// The player is named after the device (the data folder's device id), so that runs with their
+// own data folders are different players on one server. When the time is up, calls still out
+// are answered (the clock stopped, nobody tapping) before the summary is taken, so that the
+// summary's level, gold and cash are the server's last word.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +35,8 @@ struct AutoplayRunSettings {
     int fps = 60;
     /// Empty: the embedded reference server.
     std::string server;
+    /// Game seconds of warm-up: the peak memory is read then and at the end.
+    double warmUp = 3600;
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;  // empty: the build's assets
     std::string bootstrapKey;         // empty: the build's key
@@ -41,6 +50,15 @@ struct AutoplayRunSettings {
     bool logToStderr = true;
     /// Hears every tap of the autoplayer.
     std::function<void(const std::string&)> trace;
+};
+
+/// The run's state at the end of a simulated hour (or of the run), counted from the start.
+struct HourMark {
+    double gameSeconds = 0;
+    std::int32_t level = 0;
+    float gold = 0;
+    /// Calls made and not failed.
+    std::int64_t answered = 0;
 };
 
 struct AutoplaySummary {
@@ -59,6 +77,15 @@ struct AutoplaySummary {
     /// By API id ("levelup") and by error code ("3").
     std::map<std::string, std::int64_t> requests;
     std::map<std::string, std::int64_t> errors;
+    /// Every counter of the run by name ("request:login", "answered:login", "error:5", ...).
+    std::map<std::string, std::int64_t> counters;
+    /// One mark after every simulated hour, and one at the end.
+    std::vector<HourMark> hours;
+    /// Peak resident memory in bytes when the warm-up was over (0: the run was shorter or it
+    /// could not be read) and at the end.
+    double warmUpSeconds = 0;
+    std::uint64_t peakMemoryAtWarmUp = 0;
+    std::uint64_t peakMemoryAtEnd = 0;
     std::uint64_t frames = 0;
     double gameSeconds = 0;
     double realSeconds = 0;

@@ -85,7 +85,12 @@ class Autoplayer {
     /// After each frame: looks, taps, takes pictures, watches for a stuck screen.
     void AfterFrame();
 
-    const AutoplayerCounts& Counts() const { return _counts; }
+    /// What it met so far, the level-up answers up to the last frame included.
+    AutoplayerCounts Counts() const {
+        AutoplayerCounts counts = _counts;
+        counts.levelUps = *_tally;
+        return counts;
+    }
 
   private:
     void TrackOpenScreens(double now);

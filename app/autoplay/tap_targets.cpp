@@ -23,22 +23,41 @@ bool OnScreen(engine::Vector2 point) {
 }
 
 // The hit test of engine/ui/raycast.h over one draw order, so that a look at the screen sorts
-// the objects once rather than once a point. The tap itself goes through the engine's own test.
+// the objects, finds those that take the pointer and places them once rather than once a point.
+// The tap itself goes through the engine's own test.
 class HitTest {
   public:
-    explicit HitTest(const engine::World& world) : _order(engine::DrawOrder(world)) {}
+    explicit HitTest(const engine::World& world) {
+        const std::vector<engine::GameObject*> order = engine::DrawOrder(world);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            if (TakesPointer(**it)) {
+                _topFirst.push_back({*it, (*it)->WorldRect(), nullptr, false});
+            }
+        }
+    }
 
     engine::Selectable* SelectableAt(engine::Vector2 point) const {
-        for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
-            if (TakesPointer(**it) && (*it)->WorldRect().Contains(point)) {
-                engine::Selectable* target = engine::ClickTargetOf(**it);
-                return target && target->CanBeClicked() ? target : nullptr;
+        for (const Hit& hit : _topFirst) {
+            if (hit.rect.Contains(point)) {
+                if (!hit.targetKnown) {
+                    hit.target = engine::ClickTargetOf(*hit.object);
+                    hit.targetKnown = true;
+                }
+                return hit.target && hit.target->CanBeClicked() ? hit.target : nullptr;
             }
         }
         return nullptr;
     }
 
   private:
+    struct Hit {
+        engine::GameObject* object = nullptr;
+        engine::Rect rect;
+        // What a tap on it clicks, found when first needed.
+        mutable engine::Selectable* target = nullptr;
+        mutable bool targetKnown = false;
+    };
+
     static bool TakesPointer(const engine::GameObject& object) {
         for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
             const engine::Component& component = object.ComponentAt(i);
@@ -56,7 +75,8 @@ class HitTest {
         return false;
     }
 
-    std::vector<engine::GameObject*> _order;
+    // The objects that take the pointer, the one drawn last first.
+    std::vector<Hit> _topFirst;
 };
 
 // The middle first, then points towards the corners: a badge or a hint over the middle of a

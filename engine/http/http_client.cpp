@@ -324,6 +324,28 @@ void HttpClient::Advance() {
     }
 }
 
+bool HttpClient::WaitForActivity(double seconds) {
+    if (_transfers.empty() || !(seconds > 0.0)) {
+        return false;
+    }
+    // A transfer libcurl has not looked at yet (started since the last Advance) has no socket
+    // to wait on; one call of perform gives it one. A transfer it finishes stays queued for
+    // Advance.
+    int running = 0;
+    curl_multi_perform(_multi->handle, &running);
+    if (running < static_cast<int>(_transfers.size())) {
+        return true;
+    }
+    constexpr double kLongestMs = std::numeric_limits<int>::max();
+    const int timeoutMs =
+        static_cast<int>(std::clamp(std::ceil(seconds * 1000.0), 1.0, kLongestMs));
+    int ready = 0;
+    if (curl_multi_poll(_multi->handle, nullptr, 0, timeoutMs, &ready) != CURLM_OK) {
+        return false;
+    }
+    return ready > 0;
+}
+
 void HttpClient::Complete(Transfer& transfer, int result) {
     long status = 0;
     curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);

@@ -55,6 +55,11 @@ class HttpClient {
 
     /// Moves every transfer on without blocking and finishes those that are done.
     void Advance();
+    /// Blocks until a transfer in flight has something to do (an answer arriving, a connection
+    /// opening), or `seconds` have passed (rounded up to the millisecond), whichever is first;
+    /// true when woken by a transfer. Returns false at once when nothing is in flight. For a
+    /// loop that would otherwise sleep while a call is out; the next Advance does the work.
+    bool WaitForActivity(double seconds);
     int InFlightCount() const { return static_cast<int>(_transfers.size()); }
 
   private:

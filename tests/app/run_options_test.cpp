@@ -60,6 +60,8 @@ TEST(RunOptions, TheAutoplaysSettingsNeedTheAutoplay) {
         {{"--autoplay", "1m", "--screenshot", "a.png"}, "--screenshot does not go"},
         {{"--autoplay", "1m", "--host", "desktop"}, "--host desktop does not go"},
         {{"--autoplay", "1m", "--host", "auto", "--screenshots", "d"}, ""},
+        {{"--window", "--headless"}, "--window and --headless do not go together"},
+        {{"--window"}, ""},
         {{}, ""},
     };
     for (const auto& c : cases) {
@@ -135,7 +137,7 @@ TEST(RunOptions, TheSettingsFileGivesDefaultsThatFlagsOverride) {
     EXPECT_FALSE(app::ParseSettingsFile("just words\n").options);
 }
 
-TEST(RunOptions, TheAutoplaysSpeedIsFullHeadlessOneInAWindowAndOneOnAnotherServer) {
+TEST(RunOptions, TheAutoplaysSpeedIsFullHeadlessOneInAWindowAndOnAnotherServerUnlessGiven) {
     const struct {
         std::vector<std::string> arguments;
         bool windowed;
@@ -150,9 +152,10 @@ TEST(RunOptions, TheAutoplaysSpeedIsFullHeadlessOneInAWindowAndOneOnAnotherServe
         {{"--autoplay", "1m", "--server", "http://h/"}, false, 1, ""},
         {{"--autoplay", "1m", "--server", "http://h/", "--speed", "1"}, false, 1, ""},
         {{"--autoplay", "1m", "--server", "http://h/", "--speed", "8"},
-         false,
-         1,
-         "--speed 8 ignored: http://h/ keeps its own time, so the game runs at speed 1"},
+         true,
+         8,
+         "--speed 8 with http://h/: that server's clock must run at 8 times real time too, or "
+         "the game runs ahead of it"},
     };
     for (const auto& c : cases) {
         const auto parsed = Flags(c.arguments);

@@ -245,6 +245,28 @@ TEST_F(HttpExchangeTest, TransportTimeLimitIsConnectionError) {
     EXPECT_EQ(client.InFlightCount(), 0);
 }
 
+// The wait ends on the answer's arrival, not on the time limit, and leaves the finishing to
+// Advance; with nothing in flight, or while the server holds the call, it answers false.
+TEST_F(HttpExchangeTest, WaitForActivityWakesOnTheAnswerAndFinishesNothing) {
+    EXPECT_FALSE(client.WaitForActivity(0.01));
+    const auto call = client.Get(server.Url("/block"), {}, 30);
+    ASSERT_TRUE(test::AdvanceUntil(client, [&] { return server.RequestCount() == 1; }));
+    EXPECT_FALSE(client.WaitForActivity(0.02));
+    EXPECT_FALSE(call->IsFinished());
+
+    server.Release();
+    bool woken = false;
+    for (int attempt = 0; attempt < 30 && !woken; ++attempt) {
+        woken = client.WaitForActivity(1.0);
+    }
+    ASSERT_TRUE(woken);
+    EXPECT_FALSE(call->IsFinished());
+    ASSERT_TRUE(test::AdvanceUntilFinished(client, *call));
+    EXPECT_EQ(call->State(), HttpState::Done);
+    EXPECT_EQ(call->Text(), "late");
+    EXPECT_FALSE(client.WaitForActivity(0.01));
+}
+
 TEST_F(HttpExchangeTest, AddressesOtherThanHttpAreRefusedBeforeAnyTransfer) {
     const std::string port = std::to_string(server.Port());
     const std::string addresses[] = {
