@@ -107,6 +107,10 @@ void AddRadial(std::vector<SDL_Vertex>& out, const Placement& place, const Fract
     }
 }
 
+bool SameColor(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
 float Scale(float a, float b) {
     return std::sqrt(a * a + b * b);
 }
@@ -196,6 +200,7 @@ Renderer::~Renderer() {
 const RenderStats& Renderer::Stats() const {
     _stats.lastFrame = _draws;
     _stats.textTexturesMade = _texts->TexturesMade();
+    _stats.textCopiesMade = _texts->CopiesMade();
     _stats.spriteTexturesMade = _sprites->TexturesMade();
     return _stats;
 }
@@ -361,6 +366,26 @@ bool AsRectangle(const std::vector<SDL_Vertex>& vertices, SDL_FRect& destination
     return source.w > 0 && source.h > 0;
 }
 
+// The software renderer cuts a copy's rectangle down to whole pixels, so a size a hair under
+// the texture's (float rounding along the way) would stretch it by a pixel, on the slow path. A
+// copy within half a pixel of its texels' size is drawn at exactly that size; a corner a hair
+// off a whole pixel is put on it.
+void SnapToTexels(SDL_FRect& destination, const SDL_Rect& from) {
+    const auto w = static_cast<float>(from.w), h = static_cast<float>(from.h);
+    if (std::abs(destination.w - w) >= 0.5f || std::abs(destination.h - h) >= 0.5f) {
+        return;
+    }
+    const auto whole = [](float& at) {
+        if (const float near = std::round(at); std::abs(at - near) < 1e-3f) {
+            at = near;
+        }
+    };
+    whole(destination.x);
+    whole(destination.y);
+    destination.w = w;
+    destination.h = h;
+}
+
 }  // namespace
 
 void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
@@ -438,6 +463,7 @@ void Renderer::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& ver
                              static_cast<int>(std::lround(source.y)),
                              std::max(1, static_cast<int>(std::lround(source.w))),
                              std::max(1, static_cast<int>(std::lround(source.h)))};
+        SnapToTexels(destination, whole);
         // The software renderer's copy with a flip goes through a transformed copy; the plain
         // copy is a blit.
         if (flip == SDL_FLIP_NONE) {
@@ -598,32 +624,6 @@ void Renderer::DrawLabel(World& world, Text& label) {
     const int wrapWidth =
         label.Wrap() ? std::max(1, static_cast<int>(std::lround(transform.size.x * pixelsPerUnit)))
                      : 0;
-    const TextCache::TextImage* image =
-        _texts->Get(world.GetLog(), label.Value(), pixelSize, wrapWidth, label.Alignment());
-    if (!image) {
-        return;
-    }
-
-    LabelMesh& mesh = _labels[&label];
-    if (!mesh.label || label.VerticesDirty() || mesh.text != label.Value() ||
-        mesh.pixelSize != pixelSize || mesh.wrapWidth != wrapWidth ||
-        mesh.anchor != label.Alignment() || mesh.pixelsPerUnit != pixelsPerUnit) {
-        mesh = LabelMesh{
-            label, label.Value(), pixelSize, wrapWidth, label.Alignment(), pixelsPerUnit, {}};
-        const Rect labelRect{-transform.pivot.x * transform.size.x,
-                             -transform.pivot.y * transform.size.y, transform.size.x,
-                             transform.size.y};
-        const Vector2 block{static_cast<float>(image->width) / pixelsPerUnit,
-                            static_cast<float>(image->height) / pixelsPerUnit};
-        mesh.vertices = BuildLabelQuad(labelRect, block, label.Alignment(), label.GetColor());
-        label.ApplyMeshModifiers(mesh.vertices);
-        label.ClearVerticesDirty();
-        ++_stats.labelMeshesBuilt;
-    }
-    if (color.a <= 0) {
-        return;
-    }
-
     const Material* outline = nullptr;
     for (TextMeshModifier* modifier : label.MeshModifiers()) {
         if (const auto* effect = dynamic_cast<const OutlineEx*>(modifier)) {
@@ -639,6 +639,46 @@ void Renderer::DrawLabel(World& world, Text& label) {
         }
     }
 
+    // A label that has kept its colour is drawn from a copy with the colour baked in: a tinted
+    // copy is the software renderer's slowest blit. A colour that moves keeps the tint, so an
+    // animation makes no textures.
+    LabelMesh& mesh = _labels[&label];
+    const SDL_Color own = ToSdl(label.DrawColor());
+    if (SameColor(mesh.color, own)) {
+        mesh.steadyFrames = std::min(mesh.steadyFrames + 1, kSteadyFrames);
+    } else {
+        mesh.color = own;
+        mesh.steadyFrames = 0;
+    }
+    const bool baked = !outline && own.a > 0 && mesh.steadyFrames >= kSteadyFrames;
+    const TextCache::TextImage* image =
+        baked ? _texts->GetTinted(world.GetLog(), label.Value(), pixelSize, wrapWidth,
+                                  label.Alignment(), own)
+              : _texts->Get(world.GetLog(), label.Value(), pixelSize, wrapWidth, label.Alignment());
+    if (!image) {
+        return;
+    }
+
+    if (!mesh.label || label.VerticesDirty() || mesh.text != label.Value() ||
+        mesh.pixelSize != pixelSize || mesh.wrapWidth != wrapWidth ||
+        mesh.anchor != label.Alignment() || mesh.pixelsPerUnit != pixelsPerUnit) {
+        mesh = LabelMesh{label,     label.Value(),     pixelSize,
+                         wrapWidth, label.Alignment(), pixelsPerUnit,
+                         {},        mesh.color,        mesh.steadyFrames};
+        const Rect labelRect{-transform.pivot.x * transform.size.x,
+                             -transform.pivot.y * transform.size.y, transform.size.x,
+                             transform.size.y};
+        const Vector2 block{static_cast<float>(image->width) / pixelsPerUnit,
+                            static_cast<float>(image->height) / pixelsPerUnit};
+        mesh.vertices = BuildLabelQuad(labelRect, block, label.Alignment(), label.GetColor());
+        label.ApplyMeshModifiers(mesh.vertices);
+        label.ClearVerticesDirty();
+        ++_stats.labelMeshesBuilt;
+    }
+    if (color.a <= 0) {
+        return;
+    }
+
     const Placement place{map, _screen};
     const SDL_Color tint = ToSdl(color);
     if (_recording) {
@@ -648,14 +688,28 @@ void Renderer::DrawLabel(World& world, Text& label) {
         _pending.align = TextCache::WrappedAlign(label.Alignment());
     }
     if (!outline) {
+        // Baked, only a group's fade is left to apply.
+        const SDL_Color draw = baked ? SDL_Color{255, 255, 255,
+                                                 static_cast<Uint8>(std::lround(
+                                                     std::clamp(groupAlpha, 0.0f, 1.0f) * 255.0f))}
+                                     : tint;
         std::vector<SDL_Vertex> vertices;
         vertices.reserve(mesh.vertices.size());
         for (const TextVertex& vertex : mesh.vertices) {
             vertices.push_back(place.Vertex(vertex.position.x, vertex.position.y,
-                                            {vertex.uv0.x, 1 - vertex.uv0.y}, tint));
+                                            {vertex.uv0.x, 1 - vertex.uv0.y}, draw));
         }
         vertices.resize(vertices.size() - vertices.size() % 3);
+        const std::size_t before = _recording ? _recording->size() : 0;
         Geometry(image->texture, vertices, DrawCall::Source::Text);
+        // A recording says what the picture is: white glyphs in the label's colour.
+        if (_recording && baked && _recording->size() > before) {
+            DrawCall& call = _recording->back();
+            call.tint = tint;
+            for (SDL_Vertex& v : call.vertices) {
+                v.color = tint;
+            }
+        }
         return;
     }
 

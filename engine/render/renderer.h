@@ -65,7 +65,8 @@ struct FrameDraws {
 /// Counters for tests and benchmarks.
 struct RenderStats {
     std::int64_t frames = 0;
-    std::int64_t textTexturesMade = 0;
+    std::int64_t textTexturesMade = 0;  // text laid out
+    std::int64_t textCopiesMade = 0;    // baked colours and white textures from kept layouts
     std::int64_t spriteTexturesMade = 0;
     std::int64_t labelMeshesBuilt = 0;
     FrameDraws lastFrame;
@@ -87,6 +88,7 @@ struct DrawCall {
     int align = 0;
     int textureWidth = 0;
     int textureHeight = 0;
+    /// Text: the label's colour on white glyphs, also when the renderer baked it into its texture.
     SDL_Color tint{255, 255, 255, 255};
     bool blend = true;
     // Copy: the parts of texture and output; Fill: the output rectangle.
@@ -131,7 +133,12 @@ class Renderer {
         TextAnchor anchor = TextAnchor::MiddleCenter;
         float pixelsPerUnit = 0;
         std::vector<TextVertex> vertices;
+        // The colour drawn in the last frames, and for how many of them (up to kSteadyFrames).
+        SDL_Color color{0, 0, 0, 0};
+        int steadyFrames = 0;
     };
+    /// Frames a label keeps its colour before it is drawn from a copy with the colour baked in.
+    static constexpr int kSteadyFrames = 3;
 
     explicit Renderer(RendererSettings settings) : _settings(std::move(settings)) {}
     bool Open(Log& log, std::string& error);

@@ -35,6 +35,26 @@ void MakeGrey(SDL_Surface& surface) {
     SDL_UnlockSurface(&surface);
 }
 
+// SDL2_image keeps an SVG's aspect, so a picture drawn at another aspect comes out smaller than
+// its rectangle. Stretched once here, the way the software renderer would stretch it on every
+// copy (nearest texel, no blending), it is then drawn by a plain copy, several times quicker.
+SDL_Surface* StretchedTo(SDL_Surface* pixels, int width, int height) {
+    if (pixels->w == width && pixels->h == height) {
+        return pixels;
+    }
+    SDL_Surface* stretched =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (stretched) {
+        SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+        if (SDL_BlitScaled(pixels, nullptr, stretched, nullptr) != 0) {
+            SDL_FreeSurface(stretched);
+            stretched = nullptr;
+        }
+    }
+    SDL_FreeSurface(pixels);
+    return stretched;
+}
+
 bool IsOpaque(const SDL_Surface& surface) {
     std::uint8_t all = 255;
     for (int y = 0; y < surface.h; ++y) {
@@ -85,6 +105,13 @@ SDL_Texture* SpriteCache::Make(const AssetFolder& assets, Log& log, const Key& k
     SDL_Surface* pixels = Pixels(*file, log, key);
     if (!pixels) {
         return nullptr;
+    }
+    if (width > 0 && height > 0) {  // an SVG's key has its drawn size; a bitmap serves any size
+        pixels = StretchedTo(pixels, width, height);
+        if (!pixels) {
+            log.Error("sprite " + path + ": " + SDL_GetError());
+            return nullptr;
+        }
     }
     if (grey) {
         MakeGrey(*pixels);

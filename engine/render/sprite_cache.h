@@ -1,10 +1,12 @@
 // Sprite pictures as textures of one SDL renderer, read from the assets folder and kept while
 // they are drawn. An SVG is rasterized at the size it is drawn (so it stays sharp at any scale)
-// and kept per path and size; a PNG is read once per path. The grey look is a second texture
-// made from the picture's luminance. A picture that cannot be read is logged once and then
-// drawn as nothing. Entries not drawn for a while are let go, so animated sizes do not pile up.
-// Rasterized SVG pixels are also kept on disk (raster_cache.h) when given a folder, so that the
-// next start reads them instead of rasterizing again.
+// and kept per path and size, stretched once to exactly that size when the rasterizer kept the
+// picture's own aspect, so that drawing it is a plain copy; a PNG is read once per path. The grey
+// look is a second texture made from the picture's luminance. A picture that cannot be read is
+// logged once and then drawn as nothing. Entries not drawn for a while are let go, so animated
+// sizes do not pile up. Rasterized SVG pixels are also kept on disk (raster_cache.h) when given a
+// folder, so that the next start reads them instead of rasterizing again (as rasterized, before the
+// stretch).
 #pragma once
 
 #include <SDL.h>

@@ -1,10 +1,14 @@
 // Laid-out label text as textures of one SDL renderer, through SDL2_ttf. Text is drawn white
-// and tinted when drawn, so one texture serves every colour of the same text; outlined text has
-// its colours and outline baked in. A texture is kept per text, pixel size, wrap width,
-// alignment and outline, and made again only when one of those changes, since laying text out
-// costs several times drawing it. Entries not drawn for a while are let go. SDL2_ttf has no font
-// fallback: the one font must cover every character shown. A missing font is one clear error,
-// after which labels draw as nothing.
+// and tinted when drawn, so one texture serves every colour of the same text; a label that keeps
+// its colour gets a copy with the colour baked in (GetTinted), since a tinted copy sends the
+// software renderer down its slowest blit. Outlined text has its colours and outline baked in.
+// A layout is kept per text, pixel size, wrap width, alignment and outline, and made again only
+// when one of those changes, since laying text out costs several times drawing it; its glyphs'
+// coverage stays with it, so the white texture and the baked copies are made without laying the
+// text out again. Textures not drawn for a while are let go, and a layout with them; a layout
+// keeps few baked colours, so a slow colour animation does not pile them up. SDL2_ttf has no
+// font fallback: the one font must cover every character shown. A missing font is one clear
+// error, after which labels draw as nothing.
 #pragma once
 
 #include <SDL.h>
@@ -15,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/platform/mapped_file.h"
 #include "engine/render/outline_bake.h"
@@ -48,22 +53,43 @@ class TextCache {
     /// With `outline`, the outline is baked in (outline_bake.h) and the colours are its.
     const TextImage* Get(Log& log, const std::string& text, int pixelSize, int wrapWidth,
                          TextAnchor anchor, const OutlineLook* outline = nullptr);
+    /// The same layout with its glyphs baked in `colour` (straight alpha: the colour's alpha times
+    /// the glyphs' coverage), to be drawn untinted; null as for Get. Not for outlined text.
+    const TextImage* GetTinted(Log& log, const std::string& text, int pixelSize, int wrapWidth,
+                               TextAnchor anchor, SDL_Color colour);
     /// The text with the line breaks Get puts in before SDL2_ttf lays it out; the text itself
     /// without a font.
     std::string LaidOut(Log& log, const std::string& text, int pixelSize, int wrapWidth);
     /// SDL2_ttf's wrapped alignment for the anchor's column.
     static int WrappedAlign(TextAnchor anchor);
     void EndFrame();
+    /// How many times text was laid out into a texture (a cache hit makes none).
     std::int64_t TexturesMade() const { return _made; }
+    /// How many baked copies and white textures were made from kept layouts.
+    std::int64_t CopiesMade() const { return _copies; }
+    /// Layouts kept, and textures they hold.
     std::size_t Size() const { return _entries.size(); }
+    std::size_t TextureCount() const;
 
   private:
     // Text, size, wrap, alignment, and the outline's colours and width (-1: none).
     using Key = std::tuple<std::string, int, int, int, std::uint32_t, std::uint32_t, int>;
-    struct Entry {
+    struct Copy {
         TextImage image;
         std::int64_t lastUsed = 0;
     };
+    struct Entry {
+        TextImage image;  // white or outlined; its texture null once let go
+        std::int64_t imageUsed = 0;
+        std::vector<std::uint8_t> coverage;    // plain text: the glyphs' alpha, row by row
+        std::map<std::uint32_t, Copy> tinted;  // by colour, RGBA
+    };
+
+    static Key KeyOf(const std::string& text, int pixelSize, int wrapWidth, int align,
+                     const OutlineLook* outline);
+    Entry* Layout(Log& log, const Key& key, const std::string& text, const OutlineLook* outline);
+    /// A texture of the entry's coverage in `colour`, or null (logged).
+    SDL_Texture* FromCoverage(Log& log, const Entry& entry, SDL_Color colour);
 
     TTF_Font* Font(Log& log, int pixelSize);
 
@@ -78,6 +104,7 @@ class TextCache {
     std::map<Key, Entry> _entries;
     std::int64_t _frame = 0;
     std::int64_t _made = 0;
+    std::int64_t _copies = 0;
 };
 
 }  // namespace engine

@@ -187,6 +187,56 @@ TEST_F(RendererTest, TextTexturesAreReusedUntilTheTextChanges) {
     EXPECT_EQ(renderer->Stats().textTexturesMade, first.textTexturesMade + 1);
 }
 
+TEST_F(RendererTest, ALabelThatKeepsItsColourIsDrawnBakedAndLooksTheSame) {
+    world->Step();
+    const Picture tinted = Shot("tinted");
+    const std::int64_t copies = renderer->Stats().textCopiesMade;
+    EXPECT_EQ(copies, 0) << "a label is tinted until its colour has held";
+    for (int frame = 0; frame < 4; ++frame) {
+        world->Step();
+    }
+    // The title and the wrapped label; the outlined one has its own baked picture.
+    EXPECT_EQ(renderer->Stats().textCopiesMade, 2);
+    const Picture baked = Shot("baked");
+    const struct {
+        const char* what;
+        float x, y, w, h;
+    } labels[] = {{"title", -300, -150, 600, 100}, {"wrapped", -150, -420, 300, 160}};
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.what);
+        const auto [x, y] = At(label.x, label.y);
+        const int w = static_cast<int>(label.w / 2), h = static_cast<int>(label.h / 2);
+        EXPECT_GT(baked.Count(x, y, w, h, [](Rgba p) { return p.r > 200; }), 100);
+        int worst = 0;
+        for (int row = y; row < y + h; ++row) {
+            for (int column = x; column < x + w; ++column) {
+                const Rgba a = tinted.At(column, row), b = baked.At(column, row);
+                worst = std::max(
+                    {worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+        EXPECT_LE(worst, 2) << "the same pixels but for rounding";
+    }
+
+    // A colour that moves on every frame stays tinted and makes no textures; once it holds,
+    // one more copy.
+    auto* title = world->Find("canvas/title")->GetComponent<engine::Text>();
+    for (int frame = 0; frame < 10; ++frame) {
+        title->SetColor({1, 1 - 0.05f * static_cast<float>(frame), 1, 1});
+        world->Step();
+    }
+    EXPECT_EQ(renderer->Stats().textCopiesMade, 2);
+    EXPECT_EQ(renderer->Stats().textTexturesMade, 4);
+    for (int frame = 0; frame < 4; ++frame) {
+        world->Step();
+    }
+    EXPECT_EQ(renderer->Stats().textCopiesMade, 3);
+    const Picture recoloured = Shot("recoloured");
+    const auto [x, y] = At(-300, -150);
+    EXPECT_GT(recoloured.Count(x, y, 300, 50, [](Rgba p) { return p.r > 240 && p.g < 150; }), 100)
+        << "drawn in the new colour";
+}
+
 TEST_F(RendererTest, AFrameCountsAndRecordsItsDrawingCallsByKind) {
     std::vector<engine::DrawCall> calls;
     renderer->RecordDraws(&calls);
