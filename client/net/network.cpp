@@ -66,7 +66,10 @@ void Network::Awake() {
 void Network::OnDestroy() {
     SingletonBehaviour::OnDestroy();
     StopSequence(kAdCallBackSequence);
-    // Calls in flight are abandoned with the service.
+    // Calls in flight are abandoned with the service (counted, as every ended call is).
+    for (const std::string& id : _requestIds) {
+        GetWorld().GetCounters().Add("abandoned:" + id);
+    }
     _requests.clear();
     _requestIds.clear();
     _remove.clear();

@@ -33,7 +33,7 @@ class Request final : public IRequest {
     void SetCallbackHandler(CallbackHandler handler) { _callbackHandler = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
 
-    /// How a call ended, each call exactly one way.
+    /// How a call ended, each call exactly one way (or abandoned with the service).
     enum class Outcome { Pending, Answered, Failed, Cancelled };
 
     bool Remove() const { return _remove; }

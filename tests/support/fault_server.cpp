@@ -14,6 +14,7 @@
 #include "client/net/cryption.h"
 #include "client/net/records/envelope.h"
 #include "engine/json/json_writer.h"
+#include "server/avatar_png.h"
 #include "server/game_server.h"
 
 namespace test {
@@ -22,6 +23,7 @@ namespace {
 
 struct HttpRequest {
     std::string method;
+    std::string path;                            // without the query
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 };
@@ -71,6 +73,9 @@ bool ReadRequest(int socket, std::string& buffer, HttpRequest& request,
     request = {};
     std::size_t line = head.find("\r\n");
     request.method = head.substr(0, head.find(' '));
+    const std::size_t target = request.method.size() + 1;
+    const std::size_t targetEnd = head.find_first_of(" ?", target);
+    request.path = target < head.size() ? head.substr(target, targetEnd - target) : std::string();
     while (line != std::string::npos) {
         const std::size_t next = head.find("\r\n", line + 2);
         const std::string header =
@@ -150,6 +155,8 @@ void FaultServer::Plan(std::string id, FaultPlan plan) {
 void FaultServer::ClearPlans() {
     const std::lock_guard lock(_mutex);
     _plans.clear();
+    _period = 0;
+    _rotation.clear();
 }
 
 void FaultServer::Release() {
@@ -182,7 +189,14 @@ FaultPlan FaultServer::Take(const std::string& id) {
     ++_calls[id];
     const auto found = _plans.find(id);
     if (found == _plans.end()) {
-        return {};
+        if (_period <= 0 || _rotation.empty() || ++_rotationCalls % _period != 0) {
+            return {};
+        }
+        ++_injected[id];
+        const FaultPlan& next =
+            _rotation[static_cast<std::size_t>(_rotationCalls / _period) % _rotation.size()];
+        ++_injectedKinds[next.fault];
+        return next;
     }
     FaultPlan& plan = found->second;
     if (plan.skip > 0) {
@@ -195,7 +209,26 @@ FaultPlan FaultServer::Take(const std::string& id) {
     if (plan.times > 0) {
         --plan.times;
     }
+    ++_injected[id];
+    ++_injectedKinds[plan.fault];
     return plan;
+}
+
+void FaultServer::PlanRotation(int period, std::vector<FaultPlan> faults) {
+    const std::lock_guard lock(_mutex);
+    _period = period;
+    _rotation = std::move(faults);
+    _rotationCalls = 0;
+}
+
+std::map<std::string, int, std::less<>> FaultServer::Injected() const {
+    const std::lock_guard lock(_mutex);
+    return _injected;
+}
+
+std::map<Fault, int> FaultServer::InjectedKinds() const {
+    const std::lock_guard lock(_mutex);
+    return _injectedKinds;
 }
 
 void FaultServer::Accept() {
@@ -219,8 +252,14 @@ void FaultServer::Serve(int socket) {
     HttpRequest request;
     while (ReadRequest(socket, buffer, request, _stopping)) {
         if (request.method != "POST") {
-            // Ad notices and avatars are not what these tests are about.
-            if (!SendAll(socket, Response(404, "", 0))) {
+            // Avatars are served as the real server serves them; ad notices are not what these
+            // tests are about.
+            const std::string kAvatar = "/avatar/";
+            const std::string png = request.path.rfind(kAvatar, 0) == 0
+                                        ? server::AvatarPng(request.path.substr(kAvatar.size()))
+                                        : std::string();
+            if (!SendAll(socket,
+                         png.empty() ? Response(404, "", 0) : Response(200, png, png.size()))) {
                 break;
             }
             continue;
@@ -247,7 +286,12 @@ void FaultServer::Serve(int socket) {
             }
             case Fault::Hold: {
                 std::unique_lock lock(_mutex);
-                _released.wait(lock, [&] { return _release || _stopping.load(); });
+                const auto released = [&] { return _release || _stopping.load(); };
+                if (plan.holdMs > 0) {
+                    _released.wait_for(lock, std::chrono::milliseconds(plan.holdMs), released);
+                } else {
+                    _released.wait(lock, released);
+                }
                 lock.unlock();
                 ResetAndClose(socket);
                 return;

@@ -44,6 +44,8 @@ struct FaultPlan {
     int skip = 0;
     /// How many calls get the fault (after the skipped ones); -1: every one.
     int times = -1;
+    /// Hold: reset after this many real milliseconds instead of waiting for Release.
+    int holdMs = 0;
 };
 
 class FaultServer {
@@ -57,7 +59,13 @@ class FaultServer {
     std::string Url(std::string_view path) const;
     /// What calls of `id` get from now on.
     void Plan(std::string id, FaultPlan plan);
+    /// Every `period`-th call of any id without a plan of its own gets the next fault of
+    /// `faults` in turn, from now on.
+    void PlanRotation(int period, std::vector<FaultPlan> faults);
     void ClearPlans();
+    /// The faults given so far, by API id and by kind.
+    std::map<std::string, int, std::less<>> Injected() const;
+    std::map<Fault, int> InjectedKinds() const;
     /// Lets every held call go (answered with a reset).
     void Release();
     /// Calls of `id` seen so far, faulty or not.
@@ -81,6 +89,11 @@ class FaultServer {
     std::condition_variable _released;
     bool _release = false;
     std::map<std::string, FaultPlan, std::less<>> _plans;
+    int _period = 0;
+    std::vector<FaultPlan> _rotation;
+    std::int64_t _rotationCalls = 0;
+    std::map<std::string, int, std::less<>> _injected;
+    std::map<Fault, int> _injectedKinds;
     std::map<std::string, int, std::less<>> _calls;
     std::vector<std::string> _tokens;
     std::map<std::string, std::vector<std::string>, std::less<>> _answers;
