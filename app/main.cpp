@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/autoplay/autoplay_run.h"
+#include "app/autoplay/process_memory.h"
 #include "app/embedded_server.h"
 #include "app/run_options.h"
 #include "client/client_components.h"
@@ -273,6 +274,9 @@ int main(int argc, char** argv) {
     }
     if (renderer) {
         world.RemoveFrameHook(drawing);
+    }
+    if (const auto peak = app::PeakResidentBytes()) {
+        world.GetLog().Info("peak memory " + std::to_string(*peak / 1024) + " KiB");
     }
     return status;
 }

@@ -53,8 +53,8 @@ const std::vector<Figure>& Figures() {
         add({.title = "Peak memory of a two-hour headless autoplay",
              .measured = "Process/AutoplayPeakKiB/iterations:1/manual_time",
              .counter = "peak_kib",
+             // Its time is its peak in KiB (as nanoseconds), as is every memory benchmark's.
              .anchor = "Process/AnchorPeakKiB/iterations:1/manual_time",
-             .anchorCounter = "peak_kib",
              .goal = 1.6,
              .goalText = "at most 1.6 x the same bare program",
              .unit = Unit::KiB});
@@ -67,8 +67,8 @@ const std::vector<Figure>& Figures() {
         add({.title = "Peak memory of the windowed game on the main page",
              .measured = "Process/WindowedMainPeakKiB/iterations:1/manual_time",
              .counter = "peak_kib",
+             // Its time is its peak in KiB (as nanoseconds), as is every memory benchmark's.
              .anchor = "Process/AnchorPeakKiB/iterations:1/manual_time",
-             .anchorCounter = "peak_kib",
              .goal = 4,
              .goalText = "at most 4 x the same bare program",
              .unit = Unit::KiB});

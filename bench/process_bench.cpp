@@ -4,9 +4,6 @@
 // peak memory of a two-hour headless autoplay, each beside a program that links the same
 // libraries and exits (bench/anchors/exit_anchor.cpp).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,65 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/scratch_folder.h"
 
 namespace {
 
-struct Outcome {
-    bool ok = false;
-    double seconds = 0;
-    long peakKiB = 0;
-    /// When the marker first appeared in the program's output; negative if never.
-    double markerSeconds = -1;
-    /// What the program wrote, its error output mixed in.
-    std::string output;
-};
+using Outcome = bench::ChildOutcome;
 
-// Runs the program with its arguments, reading what it writes; its wall time, peak resident
-// size, output and when `marker` (if any) first appeared in it.
 Outcome RunProcess(const std::vector<std::string>& command, const std::string& marker = {}) {
-    int pipeEnds[2] = {-1, -1};
-    if (::pipe(pipeEnds) != 0) {
-        return {};
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& part : command) {
-            argv.push_back(const_cast<char*>(part.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::dup2(pipeEnds[1], STDERR_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    Outcome outcome;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        outcome.output.append(buffer, static_cast<std::size_t>(got));
-        if (!marker.empty() && outcome.markerSeconds < 0 &&
-            outcome.output.find(marker) != std::string::npos) {
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            outcome.markerSeconds = took.count();
-        }
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
-        return {};
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    outcome.seconds = took.count();
-    outcome.peakKiB = usage.ru_maxrss;
-    return outcome;
+    return bench::RunChild(command, marker);
 }
 
 // The number written after `before` in `text`, if any.

@@ -2,15 +2,12 @@
 // process with SDL2's dummy video driver, which gives a real window with a software framebuffer
 // where there is no display (and the dummy audio driver, so that the sound is opened as on a
 // desktop), on a device that has logged in before, left on its main page for a few seconds and
-// then quitting with a screenshot. The peak resident size comes from wait4; it is reported as
+// then quitting with a screenshot. The peak resident size is the child's own; it is reported as
 // the "time" so that the figure table can set it beside Process/AnchorPeakKiB (the program that
 // links the same libraries and exits, in process_bench.cpp). The screenshot is checked to be
 // the main page (its sky is blue where the start page is orange).
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,41 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/scratch_folder.h"
 
 namespace {
 
-struct Outcome {
-    bool ok = false;
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs the program with its arguments and with a window forced onto the dummy video driver,
-// output discarded; its wall time and peak resident size.
-Outcome RunWindowed(const std::vector<std::string>& command) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        for (const std::string& part : command) {
-            argv.push_back(const_cast<char*>(part.c_str()));
-        }
-        argv.push_back(nullptr);
-        if (std::freopen("/dev/null", "w", stdout) && std::freopen("/dev/null", "w", stderr)) {
-            ::execv(argv[0], argv.data());
-        }
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
-        return {};
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, took.count(), usage.ru_maxrss};
+// With a window forced onto the dummy video driver (and the dummy sound device).
+bench::ChildOutcome RunWindowed(const std::vector<std::string>& command) {
+    return bench::RunChild(command, {},
+                           {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
 }
 
 // The main page has a blue sky along its top; the start page is orange there.
@@ -83,15 +54,15 @@ void BM_WindowedMainPeakMemory(benchmark::State& state) {
     const auto screenshot = data.Path() / "main.png";
     // The first login plays itself headless (in a window it would wait for a click on the
     // authorisation); it leaves the stored account that the windowed run logs in with.
-    const Outcome first =
+    const bench::ChildOutcome first =
         RunWindowed({IDLETOWER_GAME_EXE, "--headless", "--autoplay", "10s", "--data-dir", device});
     if (!first.ok) {
         state.SkipWithError("the first login did not reach the main page");
         return;
     }
     for (auto _ : state) {
-        const Outcome run =
-            RunWindowed({IDLETOWER_GAME_EXE, "--window", "--run-for", "8s", "--screenshot",
+        const bench::ChildOutcome run =
+            RunWindowed({IDLETOWER_GAME_EXE, "--window", "--dev", "--run-for", "8s", "--screenshot",
                          screenshot.string(), "--data-dir", device});
         if (!run.ok || !ShowsMainPage(screenshot)) {
             state.SkipWithError(run.ok ? "the windowed game was not on its main page"

@@ -1,6 +1,7 @@
 // The anchor of the start-up and memory figures: a program that links the libraries the game
 // links (SDL2 with its image, font and sound parts, libcurl, SQLite, OpenSSL, cpp-httplib) and
-// touches each once, so the dynamic loader does the same work, and then exits.
+// touches each once, so the dynamic loader does the same work, and then exits, saying its peak
+// memory.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -11,6 +12,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 int main() {
     SDL_version sdl{};
@@ -21,5 +25,13 @@ int main() {
                         EVP_aes_128_ecb() != nullptr;
     httplib::Server unused;
     std::printf("%s\n", loaded ? "loaded" : "missing");
+    // Its own peak, as the game reports its own (a parent's reading of a child would count
+    // the parent's pages the child held before exec).
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::printf("peak memory %ld KiB\n", std::strtol(line.c_str() + 6, nullptr, 10));
+        }
+    }
     return loaded ? 0 : 1;
 }
