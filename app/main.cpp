@@ -4,6 +4,7 @@
 // quits (or the run's time is up). With --autoplay the game plays itself instead
 // (app/autoplay/autoplay_run.h) and prints a summary at the end.
 #include <SDL.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -133,6 +134,9 @@ std::unique_ptr<engine::HostBridge> MakeHost(engine::World& world, const app::Ru
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
+    // The built-in server's threads would each get a malloc arena of their own, megabytes of a
+    // phone-sized budget for a few calls a second; two are plenty.
+    mallopt(M_ARENA_MAX, 2);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto options = ReadOptions(arguments);
     if (!options) {
