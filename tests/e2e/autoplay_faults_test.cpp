@@ -6,22 +6,16 @@
 // the client writes. The server runs in this process on a clock paced at the autoplay's speed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/autoplay/autoplay_run.h"
 #include "app/autoplay/autoplayer.h"
-#include "client/net/cryption.h"
 #include "client/net/network.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/session_records.h"
-#include "engine/json/json_reader.h"
 #include "server/balance.h"
 #include "server/game_server.h"
 #include "server/server_clock.h"
@@ -153,15 +147,9 @@ TEST(AutoplayFaults, NoSecretReachesTheLogOrTheDevicesFilesInAWholeRun) {
     for (const std::string& token : server.wire.Tokens()) {
         secrets.push_back(token);
     }
-    const auto bootstrap = Cryption::Create(Network::DefaultBootstrapKey());
-    for (const std::string& answer : server.wire.Answers("connect")) {
-        const auto plain = bootstrap->ConductDecrypt(answer);
-        ASSERT_TRUE(plain);
-        const auto envelope = engine::FromJson<wire::Request::Response>(*plain);
-        const auto session = engine::FromJson<wire::Network::ConnectResp>(envelope.value.msg);
-        ASSERT_TRUE(session) << session.error;
-        secrets.push_back(session.value.signKey);
-    }
+    const auto keys = server.wire.SessionKeys(Network::DefaultBootstrapKey());
+    ASSERT_FALSE(keys.empty()) << "a handshake went out";
+    secrets.insert(secrets.end(), keys.begin(), keys.end());
     ASSERT_GE(secrets.size(), 5u);
 
     std::vector<std::filesystem::path> files;

@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "client/model/model.h"
-#include "client/net/cryption.h"
 #include "client/net/network.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/session_records.h"
-#include "engine/json/json_reader.h"
 #include "support/fault_server.h"
 #include "support/game_session.h"
 
@@ -46,16 +42,9 @@ TEST(Secrets, NoKeyOrTokenReachesTheLogOrTheDevicesFiles) {
     for (const std::string& token : wire.Tokens()) {
         secrets.push_back(token);
     }
-    const auto bootstrap = Cryption::Create(Network::DefaultBootstrapKey());
-    for (const std::string& answer : wire.Answers("connect")) {
-        const auto plain = bootstrap->ConductDecrypt(answer);
-        ASSERT_TRUE(plain);
-        const auto envelope = engine::FromJson<wire::Request::Response>(*plain);
-        const auto session = engine::FromJson<wire::Network::ConnectResp>(envelope.value.msg);
-        ASSERT_TRUE(session) << session.error;
-        secrets.push_back(session.value.signKey);
-        secrets.push_back(session.value.token);
-    }
+    const auto keys = wire.SessionKeys(Network::DefaultBootstrapKey());
+    ASSERT_FALSE(keys.empty()) << "a handshake went out";
+    secrets.insert(secrets.end(), keys.begin(), keys.end());
     ASSERT_GE(secrets.size(), 3u);
 
     std::string log;

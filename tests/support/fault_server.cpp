@@ -13,6 +13,8 @@
 
 #include "client/net/cryption.h"
 #include "client/net/records/envelope.h"
+#include "client/net/records/session_records.h"
+#include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "server/avatar_png.h"
 #include "server/game_server.h"
@@ -219,6 +221,20 @@ void FaultServer::PlanRotation(int period, std::vector<FaultPlan> faults) {
     _period = period;
     _rotation = std::move(faults);
     _rotationCalls = 0;
+}
+
+std::vector<std::string> FaultServer::SessionKeys(std::string_view bootstrapKey) const {
+    std::vector<std::string> keys;
+    const auto bootstrap = Cryption::Create(bootstrapKey);
+    for (const std::string& answer : Answers("connect")) {
+        const auto plain = bootstrap ? bootstrap->ConductDecrypt(answer) : std::nullopt;
+        const auto envelope = engine::FromJson<wire::Request::Response>(plain.value_or(""));
+        const auto session = engine::FromJson<wire::Network::ConnectResp>(envelope.value.msg);
+        if (plain && envelope && session) {
+            keys.push_back(session.value.signKey);
+        }
+    }
+    return keys;
 }
 
 std::map<std::string, int, std::less<>> FaultServer::Injected() const {

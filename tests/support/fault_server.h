@@ -73,6 +73,9 @@ class FaultServer {
     /// Every "token" header seen, and the bodies of the answers to `id` that went out whole.
     std::vector<std::string> Tokens() const;
     std::vector<std::string> Answers(std::string_view id) const;
+    /// The session keys of the handshakes that went out whole, read with `bootstrapKey`; an
+    /// answer that does not read so is left out.
+    std::vector<std::string> SessionKeys(std::string_view bootstrapKey) const;
 
   private:
     void Accept();
