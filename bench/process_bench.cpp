@@ -19,10 +19,7 @@
 namespace {
 
 using Outcome = bench::ChildOutcome;
-
-Outcome RunProcess(const std::vector<std::string>& command, const std::string& marker = {}) {
-    return bench::RunChild(command, marker);
-}
+using bench::RunChild;
 
 // The number written after `before` in `text`, if any.
 std::optional<double> NumberAfter(const std::string& text, const std::string& before) {
@@ -52,13 +49,13 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     const std::string marker = "first frame drawn";
     // The first start of a device makes its data folder and its pictures; the figure is a
     // start like every later one.
-    const Outcome first = RunProcess(start, marker);
+    const Outcome first = RunChild(start, marker);
     if (!first.ok || first.markerSeconds < 0) {
         state.SkipWithError("idletower did not draw a frame and quit cleanly");
         return;
     }
     for (auto _ : state) {
-        const Outcome run = RunProcess(start, marker);
+        const Outcome run = RunChild(start, marker);
         if (!run.ok || run.markerSeconds < 0) {
             state.SkipWithError("idletower did not draw a frame and quit cleanly");
             break;
@@ -75,7 +72,7 @@ BENCHMARK(BM_StartToFirstFrame)
 
 void BM_AnchorExit(benchmark::State& state) {
     for (auto _ : state) {
-        const Outcome run = RunProcess({IDLETOWER_ANCHOR_EXE});
+        const Outcome run = RunChild({IDLETOWER_ANCHOR_EXE});
         if (!run.ok) {
             state.SkipWithError("the anchor program failed");
             break;
@@ -95,8 +92,8 @@ BENCHMARK(BM_AnchorExit)
 void BM_AutoplayPeakMemory(benchmark::State& state) {
     bench::ScratchFolder data;
     for (auto _ : state) {
-        const Outcome run = RunProcess({IDLETOWER_GAME_EXE, "--autoplay", "2h", "--data-dir",
-                                        (data.Path() / "game").string()});
+        const Outcome run = RunChild({IDLETOWER_GAME_EXE, "--autoplay", "2h", "--data-dir",
+                                      (data.Path() / "game").string()});
         if (!run.ok) {
             state.SkipWithError("the autoplay did not finish cleanly");
             break;
@@ -128,7 +125,7 @@ BENCHMARK(BM_AutoplayPeakMemory)
 
 void BM_AnchorPeakMemory(benchmark::State& state) {
     for (auto _ : state) {
-        const Outcome run = RunProcess({IDLETOWER_ANCHOR_EXE});
+        const Outcome run = RunChild({IDLETOWER_ANCHOR_EXE});
         if (!run.ok) {
             state.SkipWithError("the anchor program failed");
             break;

@@ -53,7 +53,6 @@ void Network::Awake() {
     _loginUrl = Url;
     _gameUrl.clear();
     _requests.clear();
-    _requestIds.clear();
     _remove.clear();
     _errors.clear();
     _connected = false;
@@ -67,11 +66,10 @@ void Network::OnDestroy() {
     SingletonBehaviour::OnDestroy();
     StopSequence(kAdCallBackSequence);
     // Calls in flight are abandoned with the service (counted, as every ended call is).
-    for (const std::string& id : _requestIds) {
-        GetWorld().GetCounters().Add("abandoned:" + id);
+    for (const auto& request : _requests) {
+        GetWorld().GetCounters().Add("abandoned:" + request->Id());
     }
     _requests.clear();
-    _requestIds.clear();
     _remove.clear();
 }
 
@@ -81,12 +79,11 @@ std::shared_ptr<IRequest> Network::Send(std::string_view id, std::string_view js
     const std::string& url = _gameUrl.empty() ? _loginUrl : _gameUrl;
     auto transfer = json.empty() ? CreatePostRequest(url, id)
                                  : CreatePostRequest(url, id, _cryption->ConductEncryption(json));
-    auto request = std::make_shared<Request>(std::move(transfer), _cryption);
+    auto request = std::make_shared<Request>(std::string(id), std::move(transfer), _cryption);
     request->SetCallbackHandler(std::move(callbackHandler));
     request->SetErrorHandler(std::move(errorHandler));
     request->Send(static_cast<float>(Timeout));
     _requests.push_back(request);
-    _requestIds.emplace_back(id);
     GetWorld().GetCounters().Add("request:" + std::string(id));
     return request;
 }
@@ -118,16 +115,10 @@ void Network::Update() {
         }
     }
     for (const auto& finished : _remove) {
-        const auto at = std::find(_requests.begin(), _requests.end(), finished);
-        if (at == _requests.end()) {
-            continue;  // a handler gave up every call (the scene went)
-        }
-        const auto index = static_cast<std::size_t>(at - _requests.begin());
         // Every call ends once, one way; counted so that runs can check it.
         GetWorld().GetCounters().Add(std::string(OutcomeName(finished->GetOutcome())) + ":" +
-                                     _requestIds[index]);
-        _requests.erase(at);
-        _requestIds.erase(_requestIds.begin() + static_cast<std::ptrdiff_t>(index));
+                                     finished->Id());
+        std::erase(_requests, finished);
     }
     _remove.clear();
 }

@@ -74,7 +74,6 @@ class Network : public SingletonBehaviour<Network> {
     std::string _loginUrl;
     std::string _gameUrl;
     std::vector<std::shared_ptr<Request>> _requests;
-    std::vector<std::string> _requestIds;  // the API id of each call in _requests
     std::vector<std::shared_ptr<Request>> _remove;
     std::string _token;
     bool _connected = false;

@@ -27,8 +27,10 @@ class Request final : public IRequest {
     using CallbackHandler = std::function<void(const std::string&)>;
     using ErrorHandler = std::function<void()>;
 
-    Request(std::shared_ptr<engine::HttpRequest> request, std::shared_ptr<ICryption> cryption)
-        : _request(std::move(request)), _cryption(std::move(cryption)) {}
+    /// `id` is the call's API id, kept for counting how it ended.
+    Request(std::string id, std::shared_ptr<engine::HttpRequest> request,
+            std::shared_ptr<ICryption> cryption)
+        : _id(std::move(id)), _request(std::move(request)), _cryption(std::move(cryption)) {}
 
     void SetCallbackHandler(CallbackHandler handler) { _callbackHandler = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
@@ -39,6 +41,7 @@ class Request final : public IRequest {
     bool Remove() const { return _remove; }
     const std::optional<NetError>& Error() const { return _error; }
     Outcome GetOutcome() const { return _outcome; }
+    const std::string& Id() const { return _id; }
 
     void Send(float timeout);
     void Update(float deltaTime);
@@ -50,6 +53,7 @@ class Request final : public IRequest {
     void HandlerNetError(std::int32_t code, std::string msg, std::int32_t action);
     void Release();
 
+    std::string _id;
     std::shared_ptr<engine::HttpRequest> _request;
     std::shared_ptr<ICryption> _cryption;
     CallbackHandler _callbackHandler;
