@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "client/net/network.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/session_records.h"
 #include "engine/json/json_writer.h"
+#include "wire/envelope.h"
+#include "wire/session_records.h"
 
 namespace bench {
 

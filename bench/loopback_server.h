@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "client/net/cryption.h"
+#include "wire/cryption.h"
 
 namespace bench {
 

@@ -12,16 +12,16 @@
 
 #include "bench/loopback_server.h"
 #include "bench/scratch_folder.h"
-#include "client/net/cryption.h"
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/login_records.h"
 #include "client/services/localization_manager.h"
 #include "engine/assets/asset_folder.h"
 #include "engine/core/world.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
+#include "wire/api_ids.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
+#include "wire/login_records.h"
 
 namespace {
 

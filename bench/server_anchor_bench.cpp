@@ -13,20 +13,20 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/cryption.h"
-#include "client/net/records/account_records.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/building_records.h"
-#include "client/net/records/config_records.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/login_records.h"
-#include "client/net/records/session_records.h"
 #include "engine/assets/asset_folder.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "server/balance.h"
 #include "server/game_server.h"
 #include "server/shared_cipher.h"
+#include "wire/account_records.h"
+#include "wire/api_ids.h"
+#include "wire/building_records.h"
+#include "wire/config_records.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
+#include "wire/login_records.h"
+#include "wire/session_records.h"
 
 namespace {
 

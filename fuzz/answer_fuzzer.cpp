@@ -12,18 +12,18 @@
 #include <memory>
 #include <string>
 
-#include "client/net/cryption.h"
-#include "client/net/records/account_records.h"
-#include "client/net/records/building_records.h"
-#include "client/net/records/config_records.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/login_records.h"
-#include "client/net/records/reward_records.h"
-#include "client/net/records/session_records.h"
 #include "engine/crypto/base64.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "fuzz/fuzz_support.h"
+#include "wire/account_records.h"
+#include "wire/building_records.h"
+#include "wire/config_records.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
+#include "wire/login_records.h"
+#include "wire/reward_records.h"
+#include "wire/session_records.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "client/net/cryption.h"
 #include "server/game_server.h"
+#include "wire/cryption.h"
 
 namespace fuzz {
 

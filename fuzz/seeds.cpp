@@ -11,17 +11,17 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/cryption.h"
-#include "client/net/records/account_records.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/building_records.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/login_records.h"
-#include "client/net/records/reward_records.h"
 #include "client/views/account/id_card_check.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "fuzz/fuzz_support.h"
+#include "wire/account_records.h"
+#include "wire/api_ids.h"
+#include "wire/building_records.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
+#include "wire/login_records.h"
+#include "wire/reward_records.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/records/config_records.h"
 #include "engine/json/json_fields.h"
 #include "engine/json/json_result.h"
+#include "wire/config_records.h"
 
 namespace server {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/net/records/account_records.h"
-#include "client/net/records/building_records.h"
-#include "client/net/records/config_records.h"
-#include "client/net/records/reward_records.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "server/game_server.h"
 #include "server/rules.h"
+#include "wire/account_records.h"
+#include "wire/building_records.h"
+#include "wire/config_records.h"
+#include "wire/reward_records.h"
 
 namespace server {
 

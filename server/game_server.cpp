@@ -7,14 +7,14 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "client/net/records/api_ids.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/login_records.h"
-#include "client/net/records/session_records.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "server/random_text.h"
 #include "server/rules.h"
+#include "wire/api_ids.h"
+#include "wire/envelope.h"
+#include "wire/login_records.h"
+#include "wire/session_records.h"
 
 namespace server {
 

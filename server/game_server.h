@@ -27,8 +27,6 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/cryption.h"
-#include "client/net/records/account_records.h"
 #include "engine/log/log.h"
 #include "server/balance.h"
 #include "server/commit_group.h"
@@ -37,6 +35,8 @@
 #include "server/server_clock.h"
 #include "server/session_table.h"
 #include "server/shared_cipher.h"
+#include "wire/account_records.h"
+#include "wire/cryption.h"
 
 namespace server {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "client/net/records/status_records.h"
 #include "server/balance.h"
+#include "wire/status_records.h"
 
 namespace server {
 

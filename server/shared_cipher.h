@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/net/cryption.h"
+#include "wire/cryption.h"
 
 namespace server {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "client/net/records/account_records.h"
 #include "server/player_store.h"
+#include "wire/account_records.h"
 
 namespace app {
 

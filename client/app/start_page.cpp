@@ -7,7 +7,6 @@
 #include "client/model/config.h"
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/login_records.h"
 #include "client/platform/host_records.h"
 #include "client/platform/sdk_manager.h"
 #include "client/services/audio_manager.h"
@@ -20,6 +19,7 @@
 #include "engine/json/json_writer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/text/format.h"
+#include "wire/login_records.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "client/net/records/config_records.h"
+#include "wire/config_records.h"
 
 class Building {
   public:

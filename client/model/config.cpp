@@ -1,10 +1,10 @@
 #include "client/model/config.h"
 
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
 #include "client/services/time_utils.h"
 #include "engine/core/reflect.h"
 #include "engine/json/json_reader.h"
+#include "wire/api_ids.h"
 
 void Config::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Build", Build);

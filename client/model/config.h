@@ -16,7 +16,7 @@
 
 #include "client/app/singleton_behaviour.h"
 #include "client/model/building_config.h"
-#include "client/net/records/config_records.h"
+#include "wire/config_records.h"
 
 class Config : public SingletonBehaviour<Config> {
   public:

@@ -5,9 +5,9 @@
 
 #include "client/model/config.h"
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
+#include "wire/api_ids.h"
 
 Building Model::MakeBuilding(std::int32_t level) const {
     const auto& config = Config::Instance();

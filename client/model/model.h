@@ -20,8 +20,8 @@
 #include "client/app/singleton_behaviour.h"
 #include "client/model/building.h"
 #include "client/model/player.h"
-#include "client/net/records/building_records.h"
 #include "engine/core/clock.h"
+#include "wire/building_records.h"
 
 class Model : public SingletonBehaviour<Model> {
   public:

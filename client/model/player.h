@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "client/net/records/config_records.h"
-#include "client/net/records/status_records.h"
+#include "wire/config_records.h"
+#include "wire/status_records.h"
 
 class Player {
   public:

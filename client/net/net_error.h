@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "client/net/records/envelope.h"
+#include "wire/envelope.h"
 
 using NetError = wire::NetError;
 

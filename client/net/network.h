@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "client/app/singleton_behaviour.h"
-#include "client/net/cryption.h"
 #include "client/net/net_error.h"
-#include "client/net/records/session_records.h"
 #include "client/net/request.h"
+#include "wire/cryption.h"
+#include "wire/session_records.h"
 
 class Network : public SingletonBehaviour<Network> {
   public:

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "client/net/cryption.h"
 #include "client/net/net_error.h"
-#include "client/net/records/envelope.h"
 #include "engine/http/http_request.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
 
 class IRequest {
   public:

@@ -8,9 +8,9 @@
 
 #include "app/autoplay/autoplay_run.h"
 #include "app/soak/soak_report.h"
-#include "client/net/records/account_records.h"
 #include "server/player_store.h"
 #include "support/scratch_folder.h"
+#include "wire/account_records.h"
 
 namespace {
 

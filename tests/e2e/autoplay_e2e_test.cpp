@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/autoplay/autoplay_run.h"
-#include "client/net/records/api_ids.h"
 #include "server/player_store.h"
 #include "support/scratch_folder.h"
+#include "wire/api_ids.h"
 
 TEST(AutoplayEndToEnd, TwoHoursOfPlayUseTheWholeApiAndEndWhereTheServerStands) {
     test::ScratchFolder scratch;

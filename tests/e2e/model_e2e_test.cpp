@@ -10,7 +10,6 @@
 #include "client/model/config.h"
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/login_records.h"
 #include "client/services/localization_manager.h"
 #include "client/services/time_utils.h"
 #include "engine/json/json_reader.h"
@@ -20,6 +19,7 @@
 #include "server/http_routes.h"
 #include "support/http_test_server.h"
 #include "support/world_fixture.h"
+#include "wire/login_records.h"
 
 namespace {
 

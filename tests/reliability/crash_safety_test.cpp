@@ -22,11 +22,6 @@
 #include <variant>
 #include <vector>
 
-#include "client/net/cryption.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/login_records.h"
-#include "client/net/records/session_records.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "engine/log/log.h"
@@ -36,6 +31,11 @@
 #include "server/player_store.h"
 #include "server/server_clock.h"
 #include "support/scratch_folder.h"
+#include "wire/api_ids.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
+#include "wire/login_records.h"
+#include "wire/session_records.h"
 
 #ifndef IDLETOWER_ASSETS_DIR
 #define IDLETOWER_ASSETS_DIR "assets"

@@ -13,14 +13,7 @@
 #include <thread>
 #include <variant>
 
-#include "client/net/cryption.h"
 #include "client/net/network.h"
-#include "client/net/records/account_records.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/building_records.h"
-#include "client/net/records/config_records.h"
-#include "client/net/records/login_records.h"
-#include "client/net/records/reward_records.h"
 #include "client/services/localization_manager.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
@@ -29,6 +22,13 @@
 #include "server/rules.h"
 #include "support/http_test_server.h"
 #include "support/world_fixture.h"
+#include "wire/account_records.h"
+#include "wire/api_ids.h"
+#include "wire/building_records.h"
+#include "wire/config_records.h"
+#include "wire/cryption.h"
+#include "wire/login_records.h"
+#include "wire/reward_records.h"
 
 namespace {
 

@@ -10,12 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "client/net/cryption.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/building_records.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/login_records.h"
-#include "client/net/records/session_records.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "server/balance.h"
@@ -23,6 +17,12 @@
 #include "server/player_store.h"
 #include "server/server_clock.h"
 #include "support/scratch_folder.h"
+#include "wire/api_ids.h"
+#include "wire/building_records.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
+#include "wire/login_records.h"
+#include "wire/session_records.h"
 
 namespace {
 

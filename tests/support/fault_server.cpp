@@ -11,13 +11,13 @@
 #include <cctype>
 #include <chrono>
 
-#include "client/net/cryption.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/session_records.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "server/avatar_png.h"
 #include "server/game_server.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
+#include "wire/session_records.h"
 
 namespace test {
 

@@ -3,8 +3,6 @@
 #include "client/model/config.h"
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/account_records.h"
-#include "client/net/records/api_ids.h"
 #include "client/services/format_utils.h"
 #include "client/services/localization_manager.h"
 #include "client/ui/views/ui_manager.h"
@@ -18,6 +16,8 @@
 #include "engine/json/json_reader.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
+#include "wire/account_records.h"
+#include "wire/api_ids.h"
 
 void BuildingInfoView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Back", Back);

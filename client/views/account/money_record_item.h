@@ -5,10 +5,10 @@
 // kinds leave the description as the template has it.
 #pragma once
 
-#include "client/net/records/account_records.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/text.h"
+#include "wire/account_records.h"
 
 class MoneyRecordItem : public engine::Component {
   public:

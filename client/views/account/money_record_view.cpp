@@ -3,7 +3,6 @@
 #include <string>
 
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
 #include "client/views/account/money_record_item.h"
 #include "client/views/account/withdraw_text.h"
 #include "engine/core/reflect.h"
@@ -11,6 +10,7 @@
 #include "engine/json/json_reader.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
+#include "wire/api_ids.h"
 
 void MoneyRecordView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("CloseButton", CloseButton);

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "client/model/building_config.h"
-#include "client/net/records/account_records.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite_asset.h"
 #include "engine/ui/text.h"
+#include "wire/account_records.h"
 
 class RankItemInfo : public engine::Component {
   public:

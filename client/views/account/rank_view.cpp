@@ -4,7 +4,6 @@
 
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
 #include "client/services/head_icon.h"
 #include "client/services/localization_manager.h"
 #include "client/views/account/rank_item_info.h"
@@ -13,6 +12,7 @@
 #include "engine/json/json_reader.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
+#include "wire/api_ids.h"
 
 void RankView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("PageInfo", PageInfo);

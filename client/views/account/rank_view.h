@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "client/net/records/account_records.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "wire/account_records.h"
 
 class IRequest;
 class RankItemInfo;

@@ -4,7 +4,6 @@
 
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
 #include "client/platform/sdk_manager.h"
 #include "client/services/format_utils.h"
 #include "client/services/head_icon.h"
@@ -19,6 +18,7 @@
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "engine/log/log.h"
+#include "wire/api_ids.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "client/model/player.h"
-#include "client/net/records/account_records.h"
 #include "client/net/request.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/core/game_object.h"
@@ -30,6 +29,7 @@
 #include "engine/ui/sprite_asset.h"
 #include "engine/ui/text.h"
 #include "engine/ui/texture.h"
+#include "wire/account_records.h"
 
 class UserCenterView : public UIBase {
   public:

@@ -7,7 +7,6 @@
 #include "client/model/config.h"
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
 #include "client/platform/sdk_manager.h"
 #include "client/services/format_utils.h"
 #include "client/ui/views/ui_manager.h"
@@ -21,6 +20,7 @@
 #include "engine/json/json_writer.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
+#include "wire/api_ids.h"
 
 void WithDrawView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("CloseButton", CloseButton);

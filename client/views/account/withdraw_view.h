@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "client/net/records/account_records.h"
 #include "client/net/request.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/core/game_object.h"
@@ -23,6 +22,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "wire/account_records.h"
 
 class WithDrawToggle;
 

@@ -5,11 +5,11 @@
 
 #include <cstddef>
 
-#include "client/net/records/account_records.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "wire/account_records.h"
 
 class RedPocketDetailItem : public engine::Component {
   public:

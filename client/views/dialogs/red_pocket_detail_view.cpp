@@ -1,7 +1,6 @@
 #include "client/views/dialogs/red_pocket_detail_view.h"
 
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/account/rule_type.h"
@@ -13,6 +12,7 @@
 #include "engine/json/json_reader.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
+#include "wire/api_ids.h"
 
 namespace {
 

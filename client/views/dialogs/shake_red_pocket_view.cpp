@@ -2,8 +2,6 @@
 
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/reward_records.h"
 #include "client/services/format_utils.h"
 #include "client/views/dialogs/ad_gate.h"
 #include "client/views/dialogs/dialog_parms.h"
@@ -14,6 +12,8 @@
 #include "engine/json/json_writer.h"
 #include "engine/log/log.h"
 #include "engine/text/format.h"
+#include "wire/api_ids.h"
+#include "wire/reward_records.h"
 
 void ShakeRedPocketView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("AdButton", AdButton);

@@ -25,7 +25,6 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/records/status_records.h"
 #include "client/ui/bar_filler.h"
 #include "client/ui/building_controller.h"
 #include "client/ui/play_once.h"
@@ -40,6 +39,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite_asset.h"
 #include "engine/ui/text.h"
+#include "wire/status_records.h"
 
 class Player;
 class flyReward;

@@ -7,8 +7,6 @@
 
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/reward_records.h"
 #include "client/platform/sdk_manager.h"
 #include "client/services/time_utils.h"
 #include "client/ui/fly_reward.h"
@@ -18,6 +16,8 @@
 #include "engine/core/world.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
+#include "wire/api_ids.h"
+#include "wire/reward_records.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include "client/model/config.h"
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/api_ids.h"
-#include "client/net/records/building_records.h"
 #include "client/services/format_utils.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/main/main_page.h"
 #include "engine/core/time.h"
 #include "engine/json/json_reader.h"
 #include "engine/text/format.h"
+#include "wire/api_ids.h"
+#include "wire/building_records.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "client/net/cryption.h"
 #include "client/net/network.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/session_records.h"
 #include "engine/json/json_writer.h"
 #include "support/http_test_server.h"
 #include "support/world_fixture.h"
+#include "wire/cryption.h"
+#include "wire/envelope.h"
+#include "wire/session_records.h"
 
 namespace test {
 

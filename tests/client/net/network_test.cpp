@@ -11,13 +11,13 @@
 #include <string>
 #include <thread>
 
-#include "client/net/records/session_records.h"
 #include "client/services/localization_manager.h"
 #include "engine/crypto/base64.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "support/http_test_server.h"
 #include "support/world_fixture.h"
+#include "wire/session_records.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

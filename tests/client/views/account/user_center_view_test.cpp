@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/net/records/account_records.h"
 #include "client/views/account/rule_type.h"
 #include "client/views/dialogs/red_pocket_type.h"
 #include "engine/json/json_reader.h"
 #include "tests/client/views/account/withdraw_session.h"
+#include "wire/account_records.h"
 
 namespace cash_test {
 namespace {

@@ -2,9 +2,9 @@
 // and what the answer changes in the dialog and the player.
 #include <gtest/gtest.h>
 
-#include "client/net/records/api_ids.h"
-#include "client/net/records/reward_records.h"
 #include "tests/client/views/dialogs/dialog_game.h"
+#include "wire/api_ids.h"
+#include "wire/reward_records.h"
 
 namespace {
 

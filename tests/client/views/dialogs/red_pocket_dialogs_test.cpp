@@ -2,11 +2,11 @@
 // video, and showing a granted red pocket of each kind with its opening and the feed ad.
 #include <gtest/gtest.h>
 
-#include "client/net/records/api_ids.h"
-#include "client/net/records/reward_records.h"
 #include "client/views/dialogs/red_pocket_type.h"
 #include "client/views/dialogs/show_red_pocket_view.h"
 #include "tests/client/views/dialogs/dialog_game.h"
+#include "wire/api_ids.h"
+#include "wire/reward_records.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "client/app/scene_loader.h"
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/net/records/envelope.h"
 #include "client/ui/tips_view.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/views/main/main_page.h"
 #include "engine/json/json_writer.h"
 #include "engine/testing/test_world.h"
 #include "support/http_test_server.h"
+#include "wire/envelope.h"
 
 namespace {
 

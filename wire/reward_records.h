@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "client/net/records/status_records.h"
 #include "engine/json/json_fields.h"
+#include "wire/status_records.h"
 
 namespace wire {
 

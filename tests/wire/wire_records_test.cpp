@@ -3,16 +3,16 @@
 #include <string>
 #include <string_view>
 
-#include "client/net/records/account_records.h"
-#include "client/net/records/building_records.h"
-#include "client/net/records/config_records.h"
-#include "client/net/records/envelope.h"
-#include "client/net/records/login_records.h"
-#include "client/net/records/reward_records.h"
-#include "client/net/records/session_records.h"
-#include "client/net/records/status_records.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
+#include "wire/account_records.h"
+#include "wire/building_records.h"
+#include "wire/config_records.h"
+#include "wire/envelope.h"
+#include "wire/login_records.h"
+#include "wire/reward_records.h"
+#include "wire/session_records.h"
+#include "wire/status_records.h"
 
 namespace {
 

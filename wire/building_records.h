@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "client/net/records/status_records.h"
 #include "engine/json/json_fields.h"
+#include "wire/status_records.h"
 
 namespace wire::Model {
 

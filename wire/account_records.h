@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/net/records/status_records.h"
 #include "engine/json/json_fields.h"
+#include "wire/status_records.h"
 
 namespace wire {
 

@@ -1,4 +1,4 @@
-#include "client/net/cryption.h"
+#include "wire/cryption.h"
 
 #include "engine/crypto/base64.h"
 #include "engine/text/utf8.h"
