@@ -10,8 +10,8 @@
 #include "client/platform/host_records.h"
 #include "client/platform/sdk_manager.h"
 #include "client/services/audio_manager.h"
-#include "client/services/localization_manager.h"
 #include "client/services/time_utils.h"
+#include "client/ui/view_text.h"
 #include "engine/core/reflect.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -33,22 +33,9 @@ using wire::StartPage::LoginResp;
 using wire::StartPage::WReq;
 using wire::StartPage::WResponse;
 
-engine::ListenerHandle Listen(const engine::Ref<engine::Button>& button,
+engine::ScopedListener Listen(const engine::Ref<engine::Button>& button,
                               std::function<void()> handler) {
-    return button ? button->onClick.AddListener(std::move(handler)) : engine::ListenerHandle{};
-}
-
-void Unlisten(const engine::Ref<engine::Button>& button, engine::ListenerHandle& handle) {
-    if (button && handle) {
-        button->onClick.RemoveListener(handle);
-    }
-    handle = {};
-}
-
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (object) {
-        object->SetActive(active);
-    }
+    return button ? button->onClick.Connect(std::move(handler)) : engine::ScopedListener{};
 }
 
 }  // namespace
@@ -69,18 +56,12 @@ void StartPage::Reflect(engine::FieldVisitor& fields) {
 
 void StartPage::Awake() {
     _onLogin = Listen(Login, [this] { OnLogin(); });
-    _onUserAgreement = Listen(UserAgreement, [this] { SetActive(AgreementInfo, true); });
-    _onCloseUserAgreement = Listen(CloseUserAgreement, [this] { SetActive(AgreementInfo, false); });
+    _onUserAgreement = Listen(UserAgreement, [this] { SetShown(AgreementInfo, true); });
+    _onCloseUserAgreement = Listen(CloseUserAgreement, [this] { SetShown(AgreementInfo, false); });
     _waitTime = 0;
     _next = State::Init;
     _state = State::Init;
     _loginResp.clear();
-}
-
-void StartPage::OnDestroy() {
-    Unlisten(Login, _onLogin);
-    Unlisten(UserAgreement, _onUserAgreement);
-    Unlisten(CloseUserAgreement, _onCloseUserAgreement);
 }
 
 void StartPage::Start() {
@@ -100,7 +81,7 @@ void StartPage::Start() {
 
 void StartPage::OnLogin() {
     if (!AgreeToggle || !AgreeToggle->IsOn()) {
-        ShowTips(Localized("user_agreement_sure"));
+        ShowTips(LocalizedText("user_agreement_sure"));
         return;
     }
     ShowLogin(false);
@@ -112,7 +93,7 @@ void StartPage::OnLogin() {
     }
     SDKManager& sdk = *SDKManager::Instance();
     if (!sdk.isWAppInstalled()) {
-        ShowTips(Localized("wechat_notInstall"));
+        ShowTips(LocalizedText("wechat_notInstall"));
         ShowLogin(true);
         return;
     }
@@ -229,7 +210,7 @@ void StartPage::OnWLogin(const std::string& json, const std::string& install) {
     const auto answer = engine::FromJson<WResponse>(json);
     if (!answer) {
         GetLog().Error("wlogin answer unreadable: " + answer.error);
-        ShowTips(Localized("net_error"));
+        ShowTips(LocalizedText("net_error"));
         WaitThen(State::Init);
         return;
     }
@@ -268,7 +249,7 @@ void StartPage::ApplyLogin() {
     const auto answer = engine::FromJson<LoginResp>(_loginResp);
     if (!answer) {
         GetLog().Error("login answer unreadable: " + answer.error);
-        ShowTips(Localized("net_error"));
+        ShowTips(LocalizedText("net_error"));
         WaitThen(State::Init);
         return;
     }
@@ -381,18 +362,10 @@ void StartPage::SetTipsAlpha(float alpha) {
 }
 
 void StartPage::SetTipsVisible(bool visible) {
-    if (TipsLabel) {
-        TipsLabel->Owner().SetActive(visible);
-    }
-    if (TipsBg) {
-        TipsBg->Owner().SetActive(visible);
-    }
+    SetShown(TipsLabel, visible);
+    SetShown(TipsBg, visible);
 }
 
 void StartPage::ShowLogin(bool visible) {
-    SetActive(AllLogin, visible);
-}
-
-std::string StartPage::Localized(std::string_view key) const {
-    return LocalizationManager::Lookup(key);
+    SetShown(AllLogin, visible);
 }

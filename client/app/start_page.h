@@ -67,7 +67,6 @@ class StartPage : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
   private:
     /// Takes one queued failure, showing its message when it asks for that; true when one was
@@ -86,7 +85,6 @@ class StartPage : public engine::Component {
     void SetTipsAlpha(float alpha);
     void SetTipsVisible(bool visible);
     void ShowLogin(bool visible);
-    std::string Localized(std::string_view key) const;
 
     float _currentPro = 0;
     float _progress = 0;
@@ -101,7 +99,7 @@ class StartPage : public engine::Component {
     float _waitTime = 0;
     State _next = State::Init;
 
-    engine::ListenerHandle _onLogin;
-    engine::ListenerHandle _onUserAgreement;
-    engine::ListenerHandle _onCloseUserAgreement;
+    engine::ScopedListener _onLogin;
+    engine::ScopedListener _onUserAgreement;
+    engine::ScopedListener _onCloseUserAgreement;
 };

@@ -89,11 +89,18 @@ TEST(AssetReferences, EverythingThatSceneDataAndCodeNameExists) {
     }
     EXPECT_GT(files, 60);
 
-    // The client's sources: asset paths in string literals, and the keys of its text lookups
-    // (a key made from parts, such as "redpocket_type" + kind, is not a whole key).
+    // The client's sources: asset paths in string literals, and the keys of its text lookups:
+    // the screens' one lookup (LocalizedText, LocalizedFormat, toasts included) and the string
+    // table's own calls (a key made from parts, such as "redpocket_type" + kind, is not a whole
+    // key). A toast shows a looked-up text, so a toast of a literal would hide its key.
     static const std::regex literal(R"re("([^"\\\n]+)")re");
     static const std::regex lookup(
-        R"re(\b(?:GetString|GetStringFormat|Localized|LocalizedFormat|DialogString|DialogFormat|CashString|CashFormat|BuildingInfoString)\(\s*"([a-zA-Z0-9_]+)"\s*[,)])re");
+        R"re(\b(?:LocalizedText|LocalizedFormat|GetString|GetStringFormat|Lookup)\(\s*"([a-zA-Z0-9_]+)"\s*[,)])re");
+    // One of two keys by a condition: LocalizedText(done ? "a_done" : "a_todo").
+    static const std::regex choice(
+        R"re(\b(?:LocalizedText|LocalizedFormat)\([^;"]*?\?\s*"([a-zA-Z0-9_]+)"\s*:\s*"([a-zA-Z0-9_]+)"\s*[,)])re");
+    static const std::regex literalToast(
+        R"re(\b(?:Toast|CashToast|ShowTips|Show)\(\s*"([^"]*)")re");
     for (const auto& entry : fs::recursive_directory_iterator(kSources)) {
         const auto extension = entry.path().extension();
         if (extension != ".cpp" && extension != ".h") {
@@ -108,6 +115,23 @@ TEST(AssetReferences, EverythingThatSceneDataAndCodeNameExists) {
         for (std::sregex_iterator it(source.begin(), source.end(), lookup), end; it != end; ++it) {
             keys.insert((*it)[1].str());
         }
+        for (std::sregex_iterator it(source.begin(), source.end(), choice), end; it != end; ++it) {
+            keys.insert((*it)[1].str());
+            keys.insert((*it)[2].str());
+        }
+        for (std::sregex_iterator it(source.begin(), source.end(), literalToast), end; it != end;
+             ++it) {
+            ADD_FAILURE() << entry.path().filename() << " shows the literal \"" << (*it)[1].str()
+                          << "\" as a toast; look it up with LocalizedText";
+        }
+    }
+
+    // Keys an earlier scan missed (toasts, keys chosen by a condition): it must keep finding them.
+    for (const char* missed :
+         {"checkIdCard", "choose_money", "flymoney_over", "level_limit", "not_sufficient_funds",
+          "shake_over", "withdraw_success", "id_title_yes", "id_title_no", "sign_finish",
+          "sign_unfinished", "id_btn_yes", "id_btn_no"}) {
+        EXPECT_TRUE(keys.count(missed)) << "the scan no longer finds the key " << missed;
     }
 
     for (const std::string& path : paths) {

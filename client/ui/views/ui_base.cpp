@@ -5,15 +5,6 @@
 #include "client/ui/views/ui_manager.h"
 #include "engine/log/log.h"
 
-void UIBase::OnDestroy() {
-    for (const Binding& binding : _bindings) {
-        if (binding.button) {
-            binding.button->onClick.RemoveListener(binding.handle);
-        }
-    }
-    _bindings.clear();
-}
-
 void UIBase::OnClose() {
     OnClose(nullptr);
 }
@@ -31,6 +22,5 @@ void UIBase::BindClick(const engine::Ref<engine::Button>& button, std::function<
     if (!button || !onClick) {
         return;
     }
-    const engine::ListenerHandle handle = button->onClick.AddListener(std::move(onClick));
-    _bindings.push_back({button, handle});
+    _clicks.push_back(button->onClick.Connect(std::move(onClick)));
 }

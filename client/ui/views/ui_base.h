@@ -2,8 +2,8 @@
 // manager runs Init once at its own creation and OnEnter each time it shows the view, with the
 // parameters given to ShowUI (read by position and kind; see the view-name table). A view closes
 // itself through OnClose, which closes whichever view is current. Awake is the at-creation step;
-// views that bind buttons override it and run the base step first, and bind through BindClick so
-// that their handlers are removed again when the view goes.
+// views that bind buttons override it and run the base step first, and bind through BindClick:
+// the view owns those connections, so its handlers go with it.
 #pragma once
 
 #include <functional>
@@ -24,7 +24,6 @@ class UIBase : public engine::Component {
 
   protected:
     void Awake() override {}
-    void OnDestroy() override;
 
     /// Closes the current view (the close of the view's own buttons).
     virtual void OnClose();
@@ -37,9 +36,5 @@ class UIBase : public engine::Component {
     void BindClick(const engine::Ref<engine::Button>& button, std::function<void()> onClick);
 
   private:
-    struct Binding {
-        engine::Ref<engine::Button> button;
-        engine::ListenerHandle handle;
-    };
-    std::vector<Binding> _bindings;
+    std::vector<engine::ScopedListener> _clicks;
 };

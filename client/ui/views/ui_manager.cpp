@@ -45,9 +45,9 @@ void UIManager::AddClickSound() {
             audio->Click();
         }
     };
-    Traverse(Owner(), [&click](engine::GameObject& node) {
+    Traverse(Owner(), [this, &click](engine::GameObject& node) {
         if (auto* button = node.GetComponent<engine::Button>()) {
-            button->onClick.AddListener(click);
+            _clickSounds.push_back(button->onClick.Connect(click));
         }
     });
 }

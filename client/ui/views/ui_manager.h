@@ -20,6 +20,7 @@
 #include "client/app/singleton_behaviour.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/core/ref.h"
+#include "engine/core/scoped_listener.h"
 #include "engine/text/value.h"
 
 namespace engine {
@@ -66,4 +67,5 @@ class UIManager : public SingletonBehaviour<UIManager> {
     std::string _currentName;
     // The parameters each open view was last shown with, for its re-entry from the stack.
     std::map<std::string, engine::ValueList, std::less<>> _lastParms;
+    std::vector<engine::ScopedListener> _clickSounds;
 };

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/model/config.h"
-#include "client/services/localization_manager.h"
+#include "client/ui/view_text.h"
 #include "engine/assets/asset_folder.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
@@ -12,10 +12,6 @@
 #include "engine/log/log.h"
 #include "engine/scene/prefab_asset.h"
 #include "engine/scene/scene_file.h"
-
-std::string BuildingInfoString(std::string_view key) {
-    return LocalizationManager::Lookup(key);
-}
 
 engine::GameObject* CopyBuildingPicture(engine::World& world, const engine::PrefabAsset& prefab,
                                         engine::GameObject& parent) {
@@ -44,14 +40,11 @@ void BuildingItem::Reflect(engine::FieldVisitor& fields) {
 
 void BuildingItem::Awake() {
     if (Click) {
-        _clickHandle = Click->onClick.AddListener([this] { OnClick(); });
+        _click = Click->onClick.Connect([this] { OnClick(); });
     }
 }
 
 void BuildingItem::OnDestroy() {
-    if (Click) {
-        Click->onClick.RemoveListener(_clickHandle);
-    }
     _images.clear();
     _action = nullptr;
 }
@@ -63,7 +56,7 @@ void BuildingItem::Fill(const BuildingConfig::BuildingItem& item, Action action)
         CopyBuildingPicture(GetWorld(), item.Prefab, *Building);
     }
     if (Level) {
-        Level->Key = BuildingInfoString("building_info_level");
+        Level->Key = LocalizedText("building_info_level");
         Level->Fill({item.Level});
     }
     if (Name) {

@@ -64,13 +64,10 @@ class BuildingItem : public engine::Component {
     Action _action;
     std::vector<engine::Ref<engine::Image>> _images;
     bool _enable = false;
-    engine::ListenerHandle _clickHandle;
+    engine::ScopedListener _click;
 };
 
 /// A picture copy of a building template under `parent`; null, with one error line, when the
 /// template cannot be read.
 engine::GameObject* CopyBuildingPicture(engine::World& world, const engine::PrefabAsset& prefab,
                                         engine::GameObject& parent);
-
-/// The text of a string-table key, or the key itself without a string table.
-std::string BuildingInfoString(std::string_view key);

@@ -5,6 +5,7 @@
 #include "client/net/network.h"
 #include "client/services/format_utils.h"
 #include "client/services/localization_manager.h"
+#include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/account/building_info_item.h"
@@ -86,7 +87,7 @@ void BuildingInfoView::OnEnter(const engine::ValueList& parms) {
     const auto& model = Model::Instance();
     const std::int32_t level = model && model->GetPlayer() ? model->GetPlayer()->Level() : 0;
     if (CurrentLevel) {
-        CurrentLevel->Key = BuildingInfoString("building_info_current_level");
+        CurrentLevel->Key = LocalizedText("building_info_current_level");
         CurrentLevel->Fill({level});
     }
     if (Content) {
@@ -134,7 +135,7 @@ void BuildingInfoView::OnBuilding(const BuildingConfig::BuildingItem& item) {
         _building = CopyBuildingPicture(GetWorld(), item.Prefab, *BuildingRoot);
     }
     if (Level) {
-        Level->Key = BuildingInfoString("building_info_level");
+        Level->Key = LocalizedText("building_info_level");
         Level->Fill({item.Level});
     }
     if (Name) {
@@ -146,7 +147,7 @@ void BuildingInfoView::OnBuilding(const BuildingConfig::BuildingItem& item) {
             Limit->Fill({FormatUtils::Money(info->limit)});
         }
         if (Income) {
-            Income->Key = BuildingInfoString("building_info_income");
+            Income->Key = LocalizedText("building_info_income");
             Income->Fill({info->interval, FormatUtils::Money(info->income)});
         }
     } else {

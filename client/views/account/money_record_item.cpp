@@ -4,7 +4,7 @@
 
 #include "client/model/config.h"
 #include "client/services/format_utils.h"
-#include "client/views/account/withdraw_text.h"
+#include "client/ui/view_text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
 
@@ -22,15 +22,15 @@ void MoneyRecordItem::BindData(const wire::RecordItem& recordItem) {
         const Config::WithDrawItem* item = config ? config->GetDrawItemByAmount(paid) : nullptr;
         // Without an option of that amount there is no received amount to name.
         const std::string desc =
-            item ? CashFormat("withdraw_tips",
-                              {FormatUtils::Rmb(paid), FormatUtils::Rmb(item->actualAmount)})
-                 : CashFormat("withdraw_tips_paid", {FormatUtils::Rmb(paid)});
-        SetCashLabel(Desc, desc);
+            item ? LocalizedFormat("withdraw_tips",
+                                   {FormatUtils::Rmb(paid), FormatUtils::Rmb(item->actualAmount)})
+                 : LocalizedFormat("withdraw_tips_paid", {FormatUtils::Rmb(paid)});
+        SetLabel(Desc, desc);
         if (Desc) {
             Desc->Owner().SetActive(true);
         }
     }
-    SetCashLabel(Type, CashString("redpocket_type" + std::to_string(recordItem.redPocketType)));
-    SetCashLabel(CreateTime, recordItem.time);
-    SetCashLabel(Money, CashFormat("money_rule", {FormatUtils::Rmb(recordItem.rmb)}));
+    SetLabel(Type, LocalizedText("redpocket_type" + std::to_string(recordItem.redPocketType)));
+    SetLabel(CreateTime, recordItem.time);
+    SetLabel(Money, LocalizedFormat("money_rule", {FormatUtils::Rmb(recordItem.rmb)}));
 }

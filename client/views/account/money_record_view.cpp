@@ -3,8 +3,8 @@
 #include <string>
 
 #include "client/net/network.h"
+#include "client/ui/view_text.h"
 #include "client/views/account/money_record_item.h"
-#include "client/views/account/withdraw_text.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/json/json_reader.h"
@@ -46,7 +46,7 @@ void MoneyRecordView::OnEnter(const engine::ValueList& parms) {
         }
     }
     _recordItems.clear();
-    SetCashShown(EmptyTip, false);
+    SetShown(EmptyTip, false);
     ShowPage(0);
     GetData();
 }
@@ -72,7 +72,7 @@ void MoneyRecordView::GetData() {
         },
         [this] {
             _request.reset();
-            SetCashShown(EmptyTip, _recordItems.empty());
+            SetShown(EmptyTip, _recordItems.empty());
         });
 }
 
@@ -80,13 +80,13 @@ void MoneyRecordView::BindData(const std::string& response) {
     const auto answer = engine::FromJson<wire::RecordResp>(response);
     if (!answer) {
         GetLog().Error("record answer: " + answer.error);
-        SetCashShown(EmptyTip, _recordItems.empty());
+        SetShown(EmptyTip, _recordItems.empty());
         return;
     }
     for (const auto& record : answer.value.records) {
         AddRecord(record);
     }
-    SetCashShown(EmptyTip, _recordItems.empty());
+    SetShown(EmptyTip, _recordItems.empty());
     ShowPage(0);
 }
 
@@ -103,16 +103,16 @@ void MoneyRecordView::ShowPage(std::int32_t page) {
     _page = page < 0 ? 0 : (page >= pages ? pages - 1 : page);
     for (std::size_t i = 0; i < _recordItems.size(); ++i) {
         const auto index = static_cast<std::int32_t>(i);
-        SetCashShown(_recordItems[i], PageSize <= 0 || index / PageSize == _page);
+        SetShown(_recordItems[i], PageSize <= 0 || index / PageSize == _page);
     }
-    SetCashShown(Pager, pages > 1);
+    SetShown(Pager, pages > 1);
     if (LastBtn) {
         LastBtn->SetInteractable(_page > 0);
     }
     if (NextBtn) {
         NextBtn->SetInteractable(_page < pages - 1);
     }
-    SetCashLabel(PageInfo, CashFormat("money_record_page", {_page + 1, pages}));
+    SetLabel(PageInfo, LocalizedFormat("money_record_page", {_page + 1, pages}));
 }
 
 void MoneyRecordView::AddRecord(const wire::RecordItem& recordItem) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/services/localization_manager.h"
+#include "client/ui/view_text.h"
 #include "engine/core/reflect.h"
 
 void RuleItem::Reflect(engine::FieldVisitor& fields) {
@@ -12,9 +12,9 @@ void RuleItem::Reflect(engine::FieldVisitor& fields) {
 
 void RuleItem::InitInfo(std::string_view title, std::string_view des) {
     if (Title) {
-        Title->SetValue(LocalizationManager::Lookup(title));
+        Title->SetValue(LocalizedText(title));
     }
     if (Content) {
-        Content->SetValue(LocalizationManager::Lookup(des));
+        Content->SetValue(LocalizedText(des));
     }
 }

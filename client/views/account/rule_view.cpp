@@ -1,6 +1,6 @@
 #include "client/views/account/rule_view.h"
 
-#include "client/services/localization_manager.h"
+#include "client/ui/view_text.h"
 #include "client/views/account/rule_item.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
@@ -57,7 +57,7 @@ void RuleView::InitStringInfo() {
             break;
     }
     if (Title) {
-        Title->SetValue(LocalizationManager::Lookup(_bigTitle));
+        Title->SetValue(LocalizedText(_bigTitle));
     }
 }
 

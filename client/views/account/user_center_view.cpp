@@ -8,6 +8,7 @@
 #include "client/services/format_utils.h"
 #include "client/services/head_icon.h"
 #include "client/ui/tips_view.h"
+#include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/account/id_card_check.h"
@@ -129,7 +130,7 @@ void UserCenterView::OnEnter(const engine::ValueList& parms) {
 
 void UserCenterView::Update() {
     const Player* player = GetPlayer();
-    SetCashShown(WithdrawGuide, player && player->CanWithDraw());
+    SetShown(WithdrawGuide, player && player->CanWithDraw());
 }
 
 void UserCenterView::RefreshRMB() {
@@ -174,18 +175,18 @@ void UserCenterView::BindData() {
     if (!player) {
         return;
     }
-    SetCashLabel(UserLevel, CashFormat("level", {player->Level()}));
-    SetCashLabel(RedPocketProgress,
-                 CashFormat("redpocket_progress", {FormatUtils::Percent(_progress)}));
+    SetLabel(UserLevel, LocalizedFormat("level", {player->Level()}));
+    SetLabel(RedPocketProgress,
+             LocalizedFormat("redpocket_progress", {FormatUtils::Percent(_progress)}));
     if (MySlider) {
         MySlider->SetValue(_progress / 100);
     }
-    SetCashLabel(MoneyText, CashFormat("money_rule", {FormatUtils::Rmb(player->Rmb())}));
+    SetLabel(MoneyText, LocalizedFormat("money_rule", {FormatUtils::Rmb(player->Rmb())}));
     const std::size_t realName = player->HasRealName() ? 1 : 0;
     if (RealNameImage && realName < RealNameStates.size()) {
         RealNameImage->SetSprite(RealNameStates[realName]);
     }
-    SetCashLabel(RealNameTitle, CashString(player->HasRealName() ? "id_title_yes" : "id_title_no"));
+    SetLabel(RealNameTitle, LocalizedText(player->HasRealName() ? "id_title_yes" : "id_title_no"));
 }
 
 void UserCenterView::BindTaskData() {
@@ -195,14 +196,14 @@ void UserCenterView::BindTaskData() {
     }
     const auto& sign = player->GetSignInData();
     const auto& task = player->OnlineDailyInfo();
-    SetCashLabel(SignTitle, CashFormat("sign_title", {sign.signInDays}));
-    SetCashLabel(SignDes, CashFormat("sign_des", {sign.rewardMoney}));
-    SetCashLabel(TaskTitle, CashString("online_title"));
-    SetCashLabel(TaskDes,
-                 CashFormat("online_des", {task.dailyNeedCount, task.todayOnlineRewardCount,
-                                           task.dailyNeedCount}));
-    SetCashLabel(CardTitle, CashString("id_title"));
-    SetCashLabel(CardDes, CashString("id_des"));
+    SetLabel(SignTitle, LocalizedFormat("sign_title", {sign.signInDays}));
+    SetLabel(SignDes, LocalizedFormat("sign_des", {sign.rewardMoney}));
+    SetLabel(TaskTitle, LocalizedText("online_title"));
+    SetLabel(TaskDes,
+             LocalizedFormat("online_des", {task.dailyNeedCount, task.todayOnlineRewardCount,
+                                            task.dailyNeedCount}));
+    SetLabel(CardTitle, LocalizedText("id_title"));
+    SetLabel(CardDes, LocalizedText("id_des"));
 }
 
 void UserCenterView::SetState(const engine::Ref<engine::Image>& image, std::size_t state) const {
@@ -217,21 +218,21 @@ void UserCenterView::CheckBtnStates() {
         return;
     }
     const bool signed_ = player->GetSignInData().todaySigned;
-    SetCashLabel(SignBtnText, CashString(signed_ ? "sign_finish" : "sign_unfinished"));
+    SetLabel(SignBtnText, LocalizedText(signed_ ? "sign_finish" : "sign_unfinished"));
     SetState(SignBtnImage, signed_ ? kStateReady : kStateTodo);
 
     const auto& task = player->OnlineDailyInfo();
     if (task.hasGet) {
-        SetCashLabel(TaskBtnText, CashString("online_getted"));
+        SetLabel(TaskBtnText, LocalizedText("online_getted"));
         SetState(TaskBtnImage, kStateDone);
     } else {
-        SetCashLabel(TaskBtnText, CashString("online_get"));
+        SetLabel(TaskBtnText, LocalizedText("online_get"));
         SetState(TaskBtnImage,
                  task.todayOnlineRewardCount < task.dailyNeedCount ? kStateTodo : kStateReady);
     }
 
     const bool verified = player->HasRealName();
-    SetCashLabel(CardBtnText, CashString(verified ? "id_btn_yes" : "id_btn_no"));
+    SetLabel(CardBtnText, LocalizedText(verified ? "id_btn_yes" : "id_btn_no"));
     SetState(CardImage, verified ? kStateReady : kStateTodo);
 }
 
@@ -240,7 +241,7 @@ void UserCenterView::BindUserData() {
     if (!player) {
         return;
     }
-    SetCashLabel(NickName, player->NickName());
+    SetLabel(NickName, player->NickName());
     const auto& icons = HeadIcon::Instance();
     if (!icons || player->Photo().empty()) {
         return;
@@ -338,12 +339,12 @@ void UserCenterView::OnClickCard() {
     if (!player || player->HasRealName()) {
         return;
     }
-    SetCashShown(CardRoot, true);
+    SetShown(CardRoot, true);
     EmptyInputs();
 }
 
 void UserCenterView::OnClickBack() {
-    SetCashShown(CardRoot, false);
+    SetShown(CardRoot, false);
 }
 
 bool UserCenterView::CheckID() const {
@@ -356,7 +357,7 @@ bool UserCenterView::CheckName() const {
 
 void UserCenterView::OnClickSend() {
     if (!CheckID() || !CheckName()) {
-        CashToast("checkIdCard");
+        CashToast(LocalizedText("checkIdCard"));
     } else if (const Player* player = GetPlayer(); player && !player->HasRealName()) {
         // The one place the name and number leave the fields: the enciphered request body.
         Send(_realName, wire::api::kSubmitRealName,

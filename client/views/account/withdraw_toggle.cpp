@@ -1,6 +1,6 @@
 #include "client/views/account/withdraw_toggle.h"
 
-#include "client/views/account/withdraw_text.h"
+#include "client/ui/view_text.h"
 #include "client/views/account/withdraw_view.h"
 #include "engine/core/reflect.h"
 
@@ -15,24 +15,16 @@ void WithDrawToggle::Reflect(engine::FieldVisitor& fields) {
 
 void WithDrawToggle::Awake() {
     if (Button) {
-        _clickButton = Button;
-        _click = Button->onClick.AddListener([this] { OnClick(); });
+        _click = Button->onClick.Connect([this] { OnClick(); });
     }
-}
-
-void WithDrawToggle::OnDestroy() {
-    if (_clickButton) {
-        _clickButton->onClick.RemoveListener(_click);
-    }
-    _clickButton.Reset();
 }
 
 void WithDrawToggle::BindData(const Config::WithDrawItem& withDrawItem, WithDrawView& view) {
     _view = engine::Ref<WithDrawView>(&view);
-    const std::string amount = CashFormat("money_rule", {withDrawItem.amount});
-    SetCashLabel(Amount, amount);
-    SetCashLabel(ActiveAmount, amount);
-    SetCashLabel(ActualAmount, CashFormat("withdraw_tips2", {withDrawItem.actualAmount}));
+    const std::string amount = LocalizedFormat("money_rule", {withDrawItem.amount});
+    SetLabel(Amount, amount);
+    SetLabel(ActiveAmount, amount);
+    SetLabel(ActualAmount, LocalizedFormat("withdraw_tips2", {withDrawItem.actualAmount}));
     _id = withDrawItem.id;
 }
 
@@ -41,8 +33,8 @@ void WithDrawToggle::SetIsOn(bool isOn) {
         return;
     }
     _isOn = isOn;
-    SetCashShown(Active, isOn);
-    SetCashShown(UnActive, !isOn);
+    SetShown(Active, isOn);
+    SetShown(UnActive, !isOn);
 }
 
 void WithDrawToggle::OnClick() {

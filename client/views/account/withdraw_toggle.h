@@ -40,12 +40,10 @@ class WithDrawToggle : public engine::Component {
 
   protected:
     void Awake() override;
-    void OnDestroy() override;
 
   private:
     std::int32_t _id = 0;
     engine::Ref<WithDrawView> _view;
     bool _isOn = false;
-    engine::Ref<engine::Button> _clickButton;
-    engine::ListenerHandle _click{};
+    engine::ScopedListener _click;
 };

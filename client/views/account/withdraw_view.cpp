@@ -9,6 +9,7 @@
 #include "client/net/network.h"
 #include "client/platform/sdk_manager.h"
 #include "client/services/format_utils.h"
+#include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/account/rule_type.h"
@@ -77,8 +78,8 @@ void WithDrawView::ClearView() {
 
 void WithDrawView::BindData() {
     const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
-    SetCashLabel(CurrentMoney,
-                 CashFormat("money_rule", {FormatUtils::Rmb(player ? player->Rmb() : 0.0f)}));
+    SetLabel(CurrentMoney,
+             LocalizedFormat("money_rule", {FormatUtils::Rmb(player ? player->Rmb() : 0.0f)}));
 }
 
 void WithDrawView::InitView() {
@@ -146,7 +147,7 @@ void WithDrawView::GetMoney() {
 
 void WithDrawView::OnGetMoney(std::int32_t id) {
     if (id == 0) {
-        CashToast("choose_money");
+        CashToast(LocalizedText("choose_money"));
         return;
     }
     const auto& config = Config::Instance();
@@ -159,7 +160,7 @@ void WithDrawView::OnGetMoney(std::int32_t id) {
         return;
     }
     if (player->Rmb() < item->amount) {
-        CashToast("not_sufficient_funds");
+        CashToast(LocalizedText("not_sufficient_funds"));
         return;
     }
     const auto& network = Network::Instance();
@@ -192,7 +193,7 @@ void WithDrawView::OnWithDraw(const std::string& json, std::int32_t id) {
     }
     player->SetRmb(answer.value.rmb);
     player->UpdateWithDrawList(answer.value.withDrawList);
-    CashToast("withdraw_success");
+    CashToast(LocalizedText("withdraw_success"));
     ClearView();
     BindData();
     InitView();

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/model/model.h"
-#include "client/views/dialogs/dialog_text.h"
+#include "client/ui/view_text.h"
 #include "engine/core/component.h"
 #include "engine/log/log.h"
 
@@ -21,11 +21,11 @@ bool RequestRewardAd(const engine::Component& requester, AdType type,
         return false;
     }
     if (player->ADTimes() <= 0) {
-        Toast(DialogString("adtimesOver"));
+        Toast(LocalizedText("adtimesOver"));
         return false;
     }
     if (player->ADCDTimes() > 0) {
-        Toast(DialogFormat("adcdtiming", {CoolDownSeconds(player->ADCDTimes())}));
+        Toast(LocalizedFormat("adcdtiming", {CoolDownSeconds(player->ADCDTimes())}));
         return false;
     }
     const auto& sdk = SDKManager::Instance();

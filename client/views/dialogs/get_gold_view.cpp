@@ -3,9 +3,9 @@
 #include "client/model/model.h"
 #include "client/net/network.h"
 #include "client/services/format_utils.h"
+#include "client/ui/view_text.h"
 #include "client/views/dialogs/ad_gate.h"
 #include "client/views/dialogs/dialog_parms.h"
-#include "client/views/dialogs/dialog_text.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
 #include "engine/json/json_reader.h"
@@ -43,7 +43,7 @@ void GetGoldView::OnEnter(const engine::ValueList& parms) {
     PlayPop(Pop);
     SetLabel(GoldText, FormatUtils::Money(_goldCount));
     const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
-    SetLabel(ADTimes, DialogFormat("adtimes", {player ? player->ADTimes() : 0}));
+    SetLabel(ADTimes, LocalizedFormat("adtimes", {player ? player->ADTimes() : 0}));
 }
 
 void GetGoldView::ChangeBtn(bool start) {
@@ -91,7 +91,7 @@ void GetGoldView::OnGetGold(const std::string& json) {
         player->SetADTimes(answer.value.todayADRemainCount);
     }
     // The count stays on screen, so it shows what the answer says is left.
-    SetLabel(ADTimes, DialogFormat("adtimes", {answer.value.todayADRemainCount}));
+    SetLabel(ADTimes, LocalizedFormat("adtimes", {answer.value.todayADRemainCount}));
     if (_isDouble) {
         SetLabel(GoldText, FormatUtils::Money(_goldCount * 2));
     }

@@ -3,9 +3,9 @@
 #include "client/model/model.h"
 #include "client/net/network.h"
 #include "client/services/format_utils.h"
+#include "client/ui/view_text.h"
 #include "client/views/dialogs/ad_gate.h"
 #include "client/views/dialogs/dialog_parms.h"
-#include "client/views/dialogs/dialog_text.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
 #include "engine/json/json_reader.h"
@@ -52,7 +52,7 @@ void NoMoneyView::OnEnter(const engine::ValueList& parms) {
         Gold1->Fill({FormatUtils::Money(gold.value_or(0))});
     }
     const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
-    SetLabel(ADText, DialogFormat("adtimes", {player ? player->ADTimes() : 0}));
+    SetLabel(ADText, LocalizedFormat("adtimes", {player ? player->ADTimes() : 0}));
 }
 
 void NoMoneyView::OnAd() {

@@ -1,7 +1,7 @@
 #include "client/views/dialogs/red_pocket_detail_item.h"
 
 #include "client/services/head_icon.h"
-#include "client/views/dialogs/dialog_widgets.h"
+#include "client/ui/view_text.h"
 #include "client/views/dialogs/nick_name.h"
 #include "engine/core/reflect.h"
 

@@ -1,11 +1,10 @@
 #include "client/views/dialogs/red_pocket_detail_view.h"
 
 #include "client/net/network.h"
+#include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/account/rule_type.h"
-#include "client/views/dialogs/dialog_text.h"
-#include "client/views/dialogs/dialog_widgets.h"
 #include "client/views/dialogs/red_pocket_detail_item.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -84,9 +83,9 @@ void RedPocketDetailView::BindData(const std::string& response, unsigned opening
         return;
     }
     const BonusData& data = answer.value;
-    SetLabel(LastIncome, DialogFormat("money_rule", {data.yesterdayIncome}));
-    SetLabel(AllIncome, DialogFormat("money_rule", {data.historyIncome}));
-    SetLabel(LastIncomeAverage, DialogFormat("money_rule2", {data.oneBuildingYesterdayIncome}));
+    SetLabel(LastIncome, LocalizedFormat("money_rule", {data.yesterdayIncome}));
+    SetLabel(AllIncome, LocalizedFormat("money_rule", {data.historyIncome}));
+    SetLabel(LastIncomeAverage, LocalizedFormat("money_rule2", {data.oneBuildingYesterdayIncome}));
     SetLabel(AllProduce, std::to_string(data.bonusBuildingNum));
     SetLabel(TodayProduce, std::to_string(data.todayNewAddBonusBuildingNum));
     SetLabel(TodayWillProduce, std::to_string(data.todayCanAddBonusBuildingNum));

@@ -3,9 +3,9 @@
 #include "client/model/model.h"
 #include "client/net/network.h"
 #include "client/services/format_utils.h"
+#include "client/ui/view_text.h"
 #include "client/views/dialogs/ad_gate.h"
 #include "client/views/dialogs/dialog_parms.h"
-#include "client/views/dialogs/dialog_text.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
 #include "engine/json/json_reader.h"
@@ -38,11 +38,11 @@ void ShakeRedPocketView::OnEnter(const engine::ValueList& parms) {
         GetLog().Error("ui_shakeredpocket opened without its amount");
     }
     _money = money.value_or(0);
-    SetLabel(MoneyText, DialogFormat("money_rule", {FormatUtils::Money(_money)}));
+    SetLabel(MoneyText, LocalizedFormat("money_rule", {FormatUtils::Money(_money)}));
     InitView();
     PlayPop(Pop);
     const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
-    SetLabel(ADTimes, DialogFormat("adtimes", {player ? player->ADTimes() : 0}));
+    SetLabel(ADTimes, LocalizedFormat("adtimes", {player ? player->ADTimes() : 0}));
 }
 
 void ShakeRedPocketView::InitView() {
@@ -85,7 +85,7 @@ void ShakeRedPocketView::OnClaimed(const std::string& json) {
         player->SetADTimes(answer.value.todayADRemainCount);
     }
     // The count stays on screen, so it shows what the answer says is left.
-    SetLabel(ADTimes, DialogFormat("adtimes", {answer.value.todayADRemainCount}));
+    SetLabel(ADTimes, LocalizedFormat("adtimes", {answer.value.todayADRemainCount}));
     Toast(engine::Format(kClaimedToast, {_money}));
     SetShown(CloseButton, false);
     SetShown(AdButton, false);

@@ -4,8 +4,8 @@
 #include "client/platform/sdk_manager.h"
 #include "client/services/format_utils.h"
 #include "client/services/head_icon.h"
+#include "client/ui/view_text.h"
 #include "client/views/dialogs/dialog_parms.h"
-#include "client/views/dialogs/dialog_text.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
 #include "engine/log/log.h"
@@ -53,13 +53,13 @@ void ShowRedPocketView::InitInfo() {
     bool pageOne = true;
     switch (_type) {
         case RedPocketType::RankUp:
-            _maxRmb = DialogString("redpocket_max_rank");
+            _maxRmb = LocalizedText("redpocket_max_rank");
             break;
         case RedPocketType::RedRain:
-            _maxRmb = DialogString("redpocket_max_rain");
+            _maxRmb = LocalizedText("redpocket_max_rain");
             break;
         case RedPocketType::Task:
-            _maxRmb = DialogString("redpocket_max_task");
+            _maxRmb = LocalizedText("redpocket_max_task");
             break;
         case RedPocketType::Shake:
             // A shake pocket was opened by its video already: straight to the amount.
@@ -85,8 +85,8 @@ void ShowRedPocketView::SetPageStates(bool isOne) {
 }
 
 void ShowRedPocketView::InitView() {
-    SetLabel(MaxRmb, DialogFormat("redpocket_max", {_maxRmb}));
-    SetLabel(GetMoney, DialogFormat("money_rule", {FormatUtils::Rmb(_getRmb)}));
+    SetLabel(MaxRmb, LocalizedFormat("redpocket_max", {_maxRmb}));
+    SetLabel(GetMoney, LocalizedFormat("money_rule", {FormatUtils::Rmb(_getRmb)}));
     if (_player && Photo) {
         if (const auto& icons = HeadIcon::Instance()) {
             icons->GetIcon(_player->Photo(), [photo = Photo](const std::string&,

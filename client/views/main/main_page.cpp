@@ -8,9 +8,9 @@
 #include "client/services/audio_manager.h"
 #include "client/services/format_utils.h"
 #include "client/services/head_icon.h"
-#include "client/services/localization_manager.h"
 #include "client/ui/fly_reward.h"
 #include "client/ui/tips_view.h"
+#include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/account/rule_type.h"
@@ -94,9 +94,9 @@ void MainPage::Awake() {
     BindSound();
     _canLevelup = true;
     _reward = RewardType::None;
-    SetActive(BuildingGuide, false);
-    SetActive(LevelupGuide, false);
-    SetActive(GetGoldBg, false);
+    SetShown(BuildingGuide, false);
+    SetShown(LevelupGuide, false);
+    SetShown(GetGoldBg, false);
     SetMaskStates(false);
 }
 
@@ -112,7 +112,7 @@ void MainPage::Start() {
     _currentLevel = player->Level();
     MakeBuilding();
     if (player->TodayGetGoldisOver()) {
-        SetActive(ClickGold, false);
+        SetShown(ClickGold, false);
     }
     BindTodayPerMoney();
     SetPocketStatus(player->LvUpRedPocketStatus());
@@ -142,18 +142,12 @@ void MainPage::Update() {
 }
 
 void MainPage::OnDestroy() {
-    for (Binding& binding : _bindings) {
-        if (binding.button && binding.handle) {
-            binding.button->onClick.RemoveListener(binding.handle);
-        }
-    }
-    _bindings.clear();
     StopSequence(kGoldCDSequence);
 }
 
 void MainPage::Listen(const engine::Ref<engine::Button>& button, std::function<void()> handler) {
     if (button) {
-        _bindings.push_back({button, button->onClick.AddListener(std::move(handler))});
+        _clicks.push_back(button->onClick.Connect(std::move(handler)));
     }
 }
 
@@ -269,7 +263,7 @@ void MainPage::OnClickInviteFriend() {
 }
 
 void MainPage::SetMaskStates(bool isShow) {
-    SetActive(Mask, isShow);
+    SetShown(Mask, isShow);
 }
 
 void MainPage::UpdateNetworkError() {
@@ -317,21 +311,6 @@ void MainPage::ShowView(std::string_view name, engine::ValueList parms) {
     }
 }
 
-void MainPage::ShowToast(std::string_view key) {
-    if (const auto& tips = TipsView::Instance()) {
-        tips->Show(Localized(key));
-    }
-}
-
-std::string MainPage::Localized(std::string_view key) const {
-    return LocalizationManager::Lookup(key);
-}
-
-std::string MainPage::LocalizedFormat(std::string_view key,
-                                      std::initializer_list<engine::Value> args) const {
-    return LocalizationManager::Lookup(key, args);
-}
-
 std::size_t MainPage::RandomIndex(std::size_t count) {
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(_random);
 }
@@ -344,10 +323,4 @@ Player* MainPage::GetPlayer() {
         GetLog().Error("the main page runs without a logged-in player; it shows nothing");
     }
     return player;
-}
-
-void MainPage::SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (object) {
-        object->SetActive(active);
-    }
 }

@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -179,11 +178,6 @@ class MainPage : public engine::Component {
     void OnDestroy() override;
 
   private:
-    struct Binding {
-        engine::Ref<engine::Button> button;
-        engine::ListenerHandle handle;
-    };
-
     // Core frame steps.
     void FillInfo();
     void BindTodayPerMoney();
@@ -222,13 +216,8 @@ class MainPage : public engine::Component {
     void Listen(const engine::Ref<engine::Button>& button, std::function<void()> handler);
     void PlaySound(std::string_view name);
     void ShowView(std::string_view name, engine::ValueList parms);
-    void ShowToast(std::string_view key);
-    std::string Localized(std::string_view key) const;
-    std::string LocalizedFormat(std::string_view key,
-                                std::initializer_list<engine::Value> args) const;
     /// Back to the start screen, once.
     void Reload();
-    static void SetActive(const engine::Ref<engine::GameObject>& object, bool active);
     /// A uniformly chosen index below count (count > 0).
     std::size_t RandomIndex(std::size_t count);
     flyReward* FlyBox(const engine::Ref<engine::Button>& box) const;
@@ -250,6 +239,7 @@ class MainPage : public engine::Component {
     RewardType _reward = RewardType::None;
     bool _reportedNoPlayer = false;
     bool _reloading = false;
-    std::vector<Binding> _bindings;
+    // Its button handlers; they go with the page.
+    std::vector<engine::ScopedListener> _clicks;
     std::minstd_rand _random{std::random_device{}()};
 };

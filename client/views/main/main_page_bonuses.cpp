@@ -10,6 +10,7 @@
 #include "client/platform/sdk_manager.h"
 #include "client/services/time_utils.h"
 #include "client/ui/fly_reward.h"
+#include "client/ui/view_text.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/dialogs/red_pocket_type.h"
 #include "client/views/main/main_page.h"
@@ -111,7 +112,7 @@ void MainPage::OnClickGetRedPocket() {
         return;
     }
     if (player->LvUpRedPocketStatus().nextPocketStatus != wire::kPocketReady) {
-        ShowToast("level_limit");
+        Toast(LocalizedText("level_limit"));
         return;
     }
     SetMaskStates(true);
@@ -174,7 +175,7 @@ void MainPage::OnClickShake() {
         return;
     }
     if (player->TodayShakeIsOver()) {
-        ShowToast("shake_over");
+        Toast(LocalizedText("shake_over"));
         return;
     }
     GetWorld().Host().Vibrate(kVibrateMilliseconds);
@@ -227,7 +228,7 @@ void MainPage::OnClickFlyMoney() {
         return;
     }
     if (player->FlyMoneyOver()) {
-        ShowToast("flymoney_over");
+        Toast(LocalizedText("flymoney_over"));
         return;
     }
     _flymoneyIsADing = true;
@@ -281,7 +282,7 @@ void MainPage::OnClickFlyRmb() {
         return;
     }
     if (player->FlyRmbOver()) {
-        ShowToast("flymoney_over");
+        Toast(LocalizedText("flymoney_over"));
         return;
     }
     _flyrmbIsADing = true;

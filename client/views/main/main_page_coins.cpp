@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/model/model.h"
+#include "client/ui/view_text.h"
 #include "client/views/main/main_page.h"
 
 void MainPage::UpdateAnimation() {
@@ -28,9 +29,9 @@ void MainPage::UpdateAnimation() {
         }
     }
     for (std::int32_t j = 0; j < slots; ++j) {
-        SetActive(Coins[static_cast<std::size_t>(j)], j < _coinCount);
+        SetShown(Coins[static_cast<std::size_t>(j)], j < _coinCount);
     }
-    SetActive(Star, _coinCount == slots);
+    SetShown(Star, _coinCount == slots);
 }
 
 void MainPage::OnCoinAdd() {

@@ -9,6 +9,7 @@
 #include "client/model/model.h"
 #include "client/net/network.h"
 #include "client/services/format_utils.h"
+#include "client/ui/view_text.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/main/main_page.h"
 #include "engine/core/time.h"
@@ -34,10 +35,10 @@ void MainPage::OnGold() {
         GoldPartial->Play();
     }
     _clickCount = _clickCount + 1;
-    SetActive(GetGoldBg, true);
+    SetShown(GetGoldBg, true);
     PlaySound(std::to_string(_clickCount));
     if (_clickCount >= ClickGoldLimit) {
-        SetActive(GetGoldBg, false);
+        SetShown(GetGoldBg, false);
         _clickCount = 0;
         if (GoldProcess) {
             GoldProcess->Owner().SetActive(false);
@@ -79,7 +80,7 @@ void MainPage::OnGoldAnswer(const std::string& json) {
     StopSequence(kGoldTextSequence);
     StartSequence(kGoldTextSequence, PlayGoldText(gold.addMoney));
     if (gold.todayOver) {
-        SetActive(ClickGold, false);
+        SetShown(ClickGold, false);
         return;
     }
     if (gold.intoCD) {

@@ -2,6 +2,7 @@
 // or level up, one bonus hint by priority, and withdraw.
 
 #include "client/model/model.h"
+#include "client/ui/view_text.h"
 #include "client/views/main/main_page.h"
 
 void MainPage::UpdateGuide() {
@@ -15,24 +16,24 @@ void MainPage::UpdateGuide() {
     // A full store comes first: the production step makes the store exactly equal to its limit.
     // An empty store of a building that holds nothing is not full: there is nothing to collect.
     if (building->Gold() == building->Limit() && building->Gold() > 0) {
-        SetActive(BuildingGuide, true);
-        SetActive(LevelupGuide, false);
+        SetShown(BuildingGuide, true);
+        SetShown(LevelupGuide, false);
     } else if (model->LevelUpCheck() && _canLevelup) {
-        SetActive(BuildingGuide, false);
-        SetActive(LevelupGuide, true);
+        SetShown(BuildingGuide, false);
+        SetShown(LevelupGuide, true);
     } else {
-        SetActive(BuildingGuide, false);
-        SetActive(LevelupGuide, false);
+        SetShown(BuildingGuide, false);
+        SetShown(LevelupGuide, false);
     }
 
     const bool pocketReady = player->LvUpRedPocketStatus().nextPocketStatus == wire::kPocketReady;
     const bool rainReady = player->RedRainCount() >= 1 && player->RedRainCd() <= 0;
     const bool onlineReady = !player->OnLineAwardOver() && player->OnLineAwardCd() <= 0;
     const bool shake = !pocketReady && !rainReady && !onlineReady && !player->TodayShakeIsOver();
-    SetActive(LevelPocketGuide, pocketReady);
-    SetActive(RainGuide, !pocketReady && rainReady);
-    SetActive(OnlineGuide, !pocketReady && !rainReady && onlineReady);
-    SetActive(ShakeGuide, shake);
+    SetShown(LevelPocketGuide, pocketReady);
+    SetShown(RainGuide, !pocketReady && rainReady);
+    SetShown(OnlineGuide, !pocketReady && !rainReady && onlineReady);
+    SetShown(ShakeGuide, shake);
 
-    SetActive(WithdrawGuide, player->CanWithDraw());
+    SetShown(WithdrawGuide, player->CanWithDraw());
 }

@@ -4,6 +4,7 @@
 
 #include "client/model/model.h"
 #include "client/ui/fly_reward.h"
+#include "client/ui/view_text.h"
 #include "client/views/main/main_page.h"
 #include "client/views/main/main_page_text.h"
 
@@ -21,7 +22,7 @@ void MainPage::SetRedPorketTime(float time) {
     if (player->RedRainCount() <= 0) {
         if (CountDownTime) {
             CountDownTime->Owner().SetActive(true);
-            CountDownTime->SetValue(Localized("redpocket_noTimes"));
+            CountDownTime->SetValue(LocalizedText("redpocket_noTimes"));
         }
         return;
     }
@@ -56,16 +57,16 @@ void MainPage::UpdateOnLineAward(float time) {
         }
     };
     if (player->OnLineAwardOver()) {
-        label(Localized("online_over"));
-        SetActive(OnLineEffect, false);
+        label(LocalizedText("online_over"));
+        SetShown(OnLineEffect, false);
         picture(0);
     } else if (player->OnLineAwardCd() <= 0) {
         picture(1);
-        label(Localized("can_get"));
-        SetActive(OnLineEffect, true);
+        label(LocalizedText("can_get"));
+        SetShown(OnLineEffect, true);
     } else {
         picture(0);
-        SetActive(OnLineEffect, false);
+        SetShown(OnLineEffect, false);
         label(GetCountDownTime(RoundSeconds(player->OnLineAwardCd())));
     }
     _onLineTime = 0;
