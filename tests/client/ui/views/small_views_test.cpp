@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/ui/views/game_quit_view.h"
 #include "client/ui/views/view_names.h"
 #include "engine/ui/button.h"
 #include "tests/client/ui/views/view_scene.h"
@@ -96,4 +97,25 @@ TEST_F(ViewScene, TheClickSoundReachesButtonsUnderTheManagerPresentAtCreation) {
         world.Step(1.0);  // the clip ends
     }
     EXPECT_EQ(world.Log().CountContaining(engine::LogLevel::Error, "audio is not found"), 0);
+}
+
+TEST_F(ViewScene, AViewsButtonHandlersGoWithTheViewWhicheverGoesFirst) {
+    world.HostCallback(GameQuitListener::kHostObject, "GameQuit");
+    world.Step();
+    engine::GameObject& view = *world.Find("canvas/ui_gamequit");
+    auto& quit = *world.Find("canvas/ui_gamequit/quit")->GetComponent<engine::Button>();
+    EXPECT_EQ(quit.onClick.ListenerCount(), 2u) << "the view's handler and the click sound";
+
+    world->Destroy(*view.GetComponent<GameQuitView>());
+    world.Step();
+    EXPECT_EQ(quit.onClick.ListenerCount(), 1u) << "only the manager's click sound is left";
+    ASSERT_TRUE(world.Click("canvas/ui_gamequit/quit"));
+    EXPECT_FALSE(world->GetApplication().QuitRequested());
+
+    // A button that goes before its view leaves the view nothing to remove.
+    world->Destroy(*world.Find("canvas/ui_usercenter/settings"));
+    world.Step();
+    world->Destroy(*world.Find("canvas/ui_usercenter"));
+    world.Step();
+    EXPECT_EQ(world.Find("canvas/ui_usercenter"), nullptr);
 }
