@@ -2,8 +2,8 @@
 
 #include "client/net/network.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
 #include "client/views/account/rule_type.h"
+#include "client/views/account/rule_view.h"
 #include "client/views/dialogs/dialog_text.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "client/views/dialogs/red_pocket_detail_item.h"
@@ -118,6 +118,6 @@ void RedPocketDetailView::AddDetail(const BonusPlayerInfo& detail) {
 
 void RedPocketDetailView::OnClickRule() {
     if (const auto& manager = UIManager::Instance()) {
-        manager->ShowUI(ViewName::kRule, {RuleType::Build});
+        manager->Show<RuleView>(RuleType::Build);
     }
 }
