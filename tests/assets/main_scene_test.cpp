@@ -24,9 +24,9 @@
 #include "client/ui/tips_view.h"
 #include "client/ui/ui_localize.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
 #include "client/ui/views/view_table_check.h"
 #include "client/views/main/main_page.h"
+#include "client/views/main_scene_views.h"
 #include "engine/animation/animation.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/particle_system.h"
@@ -116,7 +116,12 @@ TEST_F(MainSceneTest, LoadsAfterTheLoginWithoutAComplaint) {
 }
 
 TEST_F(MainSceneTest, HoldsOneViewUnderEveryName) {
-    EXPECT_THAT(CheckViewTable(Game().Engine().ActiveScene()), IsEmpty());
+    EXPECT_THAT(CheckViewTable(Game().Engine().ActiveScene(), MainSceneViews::kNames), IsEmpty());
+}
+
+TEST_F(MainSceneTest, HoldsNoViewOutsideTheViewList) {
+    EXPECT_THAT(ViewsOutsideTable(Game().Engine().ActiveScene(), MainSceneViews::kNames),
+                IsEmpty());
 }
 
 TEST_F(MainSceneTest, EveryLabelKeyIsInTheStringTable) {
@@ -179,7 +184,7 @@ TEST_F(MainSceneTest, TheSmallViewsCloseByTheirButtons) {
     game.Tap("UIRoot/ui_gamequit/frame/content/stay");
     EXPECT_FALSE(game.World().IsActive("UIRoot/ui_gamequit"));
 
-    UIManager::Instance()->ShowUI(ViewName::kCDView);
+    UIManager::Instance()->Show<CDView>();
     game.Step();
     ASSERT_TRUE(game.World().IsActive("UIRoot/ui_cdview"));
     game.Tap("UIRoot/ui_cdview/frame/content/ok");
@@ -292,7 +297,8 @@ TEST_F(MainSceneTest, LooksLikeAGame) {
     game.Screenshot("main_toast");
     game.Pass(2);
 
-    for (std::string_view view : {ViewName::kCDView, ViewName::kGameQuit, ViewName::kTableAd}) {
+    for (std::string_view view :
+         {CDView::kViewName, GameQuitView::kViewName, TableAdView::kViewName}) {
         UIManager::Instance()->ShowUI(view);
         game.Pass(0.5);
         game.Screenshot(view);

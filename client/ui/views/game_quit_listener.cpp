@@ -1,7 +1,7 @@
 #include "client/ui/views/game_quit_listener.h"
 
+#include "client/ui/views/game_quit_view.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
 #include "engine/core/reflect.h"
 #include "engine/log/log.h"
 
@@ -15,5 +15,5 @@ void GameQuitListener::GameQuit() {
         GetLog().Warning("GameQuit with no ui manager");
         return;
     }
-    manager->ShowUI(ViewName::kGameQuit, {});
+    manager->Show<GameQuitView>();
 }

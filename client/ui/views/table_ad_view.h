@@ -4,9 +4,13 @@
 // re-enters.
 #pragma once
 
+#include <string_view>
+
 #include "client/ui/views/ui_base.h"
 
 class TableAdView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_tablead";
+
     void OnEnter(const engine::ValueList& parms) override;
 };

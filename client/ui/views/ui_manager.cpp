@@ -5,14 +5,9 @@
 
 #include "client/services/audio_manager.h"
 #include "engine/core/game_object.h"
-#include "engine/core/reflect.h"
 #include "engine/log/log.h"
 #include "engine/text/format.h"
 #include "engine/ui/button.h"
-
-void UIManager::Reflect(engine::FieldVisitor& fields) {
-    fields.Field("AllUI", AllUI);
-}
 
 void UIManager::Awake() {
     SingletonBehaviour<UIManager>::Awake();
@@ -23,16 +18,14 @@ void UIManager::Awake() {
 }
 
 void UIManager::RegisterViews() {
-    for (std::size_t i = 0; i < AllUI.size(); ++i) {
-        UIBase* view = AllUI[i].Get();
-        if (!view) {
-            GetLog().Error("ui manager: view " + std::to_string(i) + " of AllUI is not bound");
-            continue;
-        }
+    AllUI.clear();
+    // Destruction waits for the end of the frame, so every view found here lives through this.
+    for (UIBase* view : Owner().GetComponentsInChildren<UIBase>(true)) {
+        AllUI.emplace_back(view);
         view->Init();
         const std::string& name = view->Owner().Name();
         // The first view of a name keeps it, so that a duplicate cannot steal an open name.
-        if (!_uiDictionary.emplace(name, AllUI[i]).second) {
+        if (!_uiDictionary.emplace(name, AllUI.back()).second) {
             GetLog().Error("ui manager: two views are named " + name);
         }
     }

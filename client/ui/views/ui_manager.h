@@ -1,20 +1,28 @@
 // The view manager: knows every view of its scene by name, shows one at a time, and keeps the
 // names of the views opened and not yet closed on a stack (each name at most once, never moved),
-// re-opening the view below when the top one closes. The views are bound in AllUI; they are
-// registered, and their Init run in array order, once, at the manager's creation. At that time
+// re-opening the view below when the top one closes. The views are the UIBase components under
+// the manager's own node: at the manager's creation it collects them into AllUI (depth first, in
+// child order, hidden ones too), runs their Init in that order and registers them by name, once;
+// so a view placed under that node in the scene data is known with no other edit. At that time
 // every button under the manager's node (hidden ones too) gets the click sound; buttons made
 // later, or outside that node, do not.
 //
 // A view re-opened from the stack enters again with the parameters it was last shown with, so
 // that a view reading its parameters by position finds them after a view above it closes.
-// Faults of the scene data (an unknown name, closing with nothing shown, a duplicate or unbound
-// view) are one error line each and otherwise ignored.
+// Faults of the scene data (an unknown name, closing with nothing shown, a duplicate name) are one
+// error line each and otherwise ignored.
+//
+// A view class names itself (`static constexpr std::string_view kViewName`) and, when it takes
+// parameters, builds its list from typed arguments (`static engine::ValueList Parms(...)`), so
+// that `Show<View>(...)` opens it with the right parameters in the right order.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "client/app/singleton_behaviour.h"
@@ -29,7 +37,7 @@ class GameObject;
 
 class UIManager : public SingletonBehaviour<UIManager> {
   public:
-    /// Every view of the scene, bound in the scene data.
+    /// Every view under the manager's node, in the order their Init ran; filled at creation.
     std::vector<engine::Ref<UIBase>> AllUI;
 
     /// Shows the named view with these parameters. The current view, unless it is that one
@@ -38,6 +46,11 @@ class UIManager : public SingletonBehaviour<UIManager> {
     /// Hides the current view and pops the top name, runs `onFinished`, then shows the view
     /// whose name is on top, if any.
     void CloseUI(std::function<void()> onFinished = {});
+
+    /// ShowUI under View's own name. A view with parameters declares `Parms`, and the arguments
+    /// here must be of exactly its kinds, in its order; a view without takes none.
+    template <class View, class... Args>
+    void Show(Args&&... args);
 
     /// Calls `onTraverse` for `root` and then every descendant, depth first in child order, each
     /// node before its children, whether active or not.
@@ -50,8 +63,6 @@ class UIManager : public SingletonBehaviour<UIManager> {
     bool ShowingUI() const { return !_showingUI.empty(); }
     /// The open views' names, bottom first.
     const std::vector<std::string>& OpenNames() const { return _showingUI; }
-
-    void Reflect(engine::FieldVisitor& fields) override;
 
   protected:
     void Awake() override;
@@ -69,3 +80,37 @@ class UIManager : public SingletonBehaviour<UIManager> {
     std::map<std::string, engine::ValueList, std::less<>> _lastParms;
     std::vector<engine::ScopedListener> _clickSounds;
 };
+
+namespace view_parms {
+
+// The kinds of a view's Parms, to compare a call's arguments against without conversions.
+template <class Signature>
+struct Kinds;
+
+template <class... Parm>
+struct Kinds<engine::ValueList (*)(Parm...)> {
+    template <class... Args>
+    static constexpr bool Match() {
+        if constexpr (sizeof...(Args) != sizeof...(Parm)) {
+            return false;
+        } else {
+            return (std::is_same_v<std::remove_cvref_t<Args>, Parm> && ...);
+        }
+    }
+};
+
+}  // namespace view_parms
+
+template <class View, class... Args>
+void UIManager::Show(Args&&... args) {
+    static_assert(std::is_base_of_v<UIBase, View>, "Show<View>: View must derive from UIBase");
+    if constexpr (requires { &View::Parms; }) {
+        static_assert(view_parms::Kinds<decltype(&View::Parms)>::template Match<Args...>(),
+                      "Show<View>(...): pass exactly the kinds of View::Parms, in its order");
+        ShowUI(View::kViewName, View::Parms(std::forward<Args>(args)...));
+    } else {
+        static_assert(sizeof...(Args) == 0,
+                      "Show<View>(...): this view takes no parameters (it declares no Parms)");
+        ShowUI(View::kViewName, {});
+    }
+}

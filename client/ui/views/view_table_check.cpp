@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 
@@ -32,14 +31,15 @@ const UIManager* ManagerOf(const engine::Scene& scene) {
 
 }  // namespace
 
-std::vector<std::string> CheckViewTable(const engine::Scene& scene) {
+std::vector<std::string> CheckViewTable(const engine::Scene& scene,
+                                        std::span<const std::string_view> names) {
     std::vector<std::string> faults;
     const UIManager* manager = ManagerOf(scene);
     if (!manager) {
         faults.emplace_back("no UIManager");
     }
     const std::vector<UIBase*> views = ViewsOf(scene);
-    for (const std::string_view name : ViewName::kAll) {
+    for (const std::string_view name : names) {
         const std::string label(name);
         std::vector<UIBase*> named;
         std::copy_if(views.begin(), views.end(), std::back_inserter(named),
@@ -57,8 +57,23 @@ std::vector<std::string> CheckViewTable(const engine::Scene& scene) {
                                                                        view.Get()) != named.end();
                                                   });
         if (manager && !bound) {
-            faults.push_back(label + ": not in AllUI");
+            faults.push_back(label + ": not under the view manager");
         }
     }
     return faults;
+}
+
+std::vector<std::string> ViewsOutsideTable(const engine::Scene& scene,
+                                           std::span<const std::string_view> names) {
+    std::vector<std::string> outside;
+    const UIManager* manager = ManagerOf(scene);
+    if (!manager) {
+        return outside;
+    }
+    for (const engine::Ref<UIBase>& view : manager->AllUI) {
+        if (view && std::find(names.begin(), names.end(), view->Owner().Name()) == names.end()) {
+            outside.push_back(view->Owner().Name());
+        }
+    }
+    return outside;
 }

@@ -7,9 +7,9 @@
 #include "client/services/localization_manager.h"
 #include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
 #include "client/views/account/building_info_item.h"
 #include "client/views/account/rule_type.h"
+#include "client/views/account/rule_view.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
@@ -179,6 +179,6 @@ void BuildingInfoView::OnCloseDetail() {
 
 void BuildingInfoView::OpenGuide() {
     if (const auto& manager = UIManager::Instance()) {
-        manager->ShowUI(ViewName::kRule, {RuleType::Guide});
+        manager->Show<RuleView>(RuleType::Guide);
     }
 }

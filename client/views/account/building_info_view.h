@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/model/building_config.h"
@@ -32,6 +33,8 @@ class GameObject;
 
 class BuildingInfoView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_building_info";
+
     engine::Ref<engine::Button> Back;
     /// The content that holds the level slots.
     engine::Ref<engine::GameObject> Content;

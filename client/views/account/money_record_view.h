@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/net/request.h"
@@ -24,6 +25,8 @@
 
 class MoneyRecordView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_moneyrecord";
+
     engine::Ref<engine::Button> CloseButton;
     /// Parent of the rows.
     engine::Ref<engine::GameObject> Content;

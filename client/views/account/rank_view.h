@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/ui/views/ui_base.h"
@@ -31,6 +32,8 @@ class GameObject;
 
 class RankView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_rankView";
+
     using RankItem = wire::RankItem;
     using RankResp = wire::RankResp;
 

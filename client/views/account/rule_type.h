@@ -2,7 +2,7 @@
 // and the building catalogue), the building rules (from the red-pocket detail and the user
 // centre) and the withdrawal rules (from the withdrawal view). There is no value 0; the integers
 // are part of the contract with every opener, which passes the enumeration value itself:
-//   UIManager::Instance()->ShowUI(ViewName::kRule, {RuleType::Build});
+//   UIManager::Instance()->Show<RuleView>(RuleType::Build);
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "client/ui/views/ui_base.h"
 #include "client/views/account/rule_type.h"
@@ -25,6 +26,10 @@ class GameObject;
 
 class RuleView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_rule";
+    /// The opening parameters, in order.
+    static engine::ValueList Parms(RuleType type) { return {type}; }
+
     engine::Ref<engine::Button> Close;
     /// Parent of the rows; carries the vertical layout.
     engine::Ref<engine::GameObject> Grid;

@@ -9,6 +9,7 @@
 // it).
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "client/ui/views/ui_base.h"
@@ -22,6 +23,8 @@ class GameObject;
 
 class SettingView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_setting";
+
     engine::Ref<engine::Button> Close;
     engine::Ref<engine::Button> On;
     engine::Ref<engine::Button> Off;

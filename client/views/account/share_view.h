@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "client/ui/views/ui_base.h"
 #include "engine/core/ref.h"
@@ -13,6 +14,8 @@
 
 class ShareView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_share";
+
     engine::Ref<engine::Button> Close;
     engine::Ref<engine::Button> Shadow;
     engine::Ref<engine::Button> Wshare;

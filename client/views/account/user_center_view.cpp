@@ -10,11 +10,15 @@
 #include "client/ui/tips_view.h"
 #include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
 #include "client/views/account/id_card_check.h"
 #include "client/views/account/rule_type.h"
+#include "client/views/account/rule_view.h"
+#include "client/views/account/setting_view.h"
 #include "client/views/account/withdraw_text.h"
+#include "client/views/account/withdraw_view.h"
+#include "client/views/dialogs/get_gold_view.h"
 #include "client/views/dialogs/red_pocket_type.h"
+#include "client/views/dialogs/show_red_pocket_view.h"
 #include "engine/core/reflect.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
@@ -23,9 +27,10 @@
 
 namespace {
 
-void ShowView(std::string_view name, engine::ValueList parms) {
+template <class View, class... Parms>
+void ShowView(Parms&&... parms) {
     if (const auto& manager = UIManager::Instance()) {
-        manager->ShowUI(name, std::move(parms));
+        manager->Show<View>(std::forward<Parms>(parms)...);
     }
 }
 
@@ -258,15 +263,15 @@ void UserCenterView::BindUserData() {
 }
 
 void UserCenterView::OnClickSetting() {
-    ShowView(ViewName::kSetting, {});
+    ShowView<SettingView>();
 }
 
 void UserCenterView::OnClickMoneyRecord() {
-    ShowView(ViewName::kWithDraw, {});
+    ShowView<WithDrawView>();
 }
 
 void UserCenterView::OnClickRule() {
-    ShowView(ViewName::kRule, {RuleType::Build});
+    ShowView<RuleView>(RuleType::Build);
 }
 
 void UserCenterView::OnClickSign() {
@@ -289,7 +294,7 @@ void UserCenterView::ReadSignInfo(const std::string& json) {
     }
     player->SetMoney(answer.value.money);
     player->SetSignInData(answer.value.signInData);
-    ShowView(ViewName::kGetGold, {static_cast<float>(answer.value.signInData.rewardMoney), false});
+    ShowView<GetGoldView>(static_cast<float>(answer.value.signInData.rewardMoney), false);
     CheckBtnStates();
     if (const auto& sdk = SDKManager::Instance()) {
         sdk->SignDay();
@@ -321,7 +326,7 @@ void UserCenterView::ReadOnlineTaskInfo(const std::string& json) {
     }
     player->SetOnlineDailyInfo(answer.value.taskInfo);
     player->SetRmb(answer.value.totalRMB);
-    ShowView(ViewName::kShowRedPocket, {answer.value.currentPocketRMB, RedPocketType::Task});
+    ShowView<ShowRedPocketView>(answer.value.currentPocketRMB, RedPocketType::Task);
     CheckBtnStates();
 }
 
@@ -379,7 +384,7 @@ void UserCenterView::ReadCallInfo(const std::string& json) {
     }
     player->SetHasRealName(answer.value.hasRealName);
     player->SetMoney(answer.value.playerTotalMoney);
-    ShowView(ViewName::kGetGold, {answer.value.rewardMoney, false});
+    ShowView<GetGoldView>(answer.value.rewardMoney, false);
     CheckBtnStates();
     OnClickBack();
     EmptyInputs();

@@ -33,6 +33,8 @@
 
 class UserCenterView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_usercenter";
+
     /// The looks of the task buttons: [0] to do, [1] done, [2] ready or finished (which row
     /// state uses which look is CheckBtnStates').
     static constexpr std::size_t kStateTodo = 0;

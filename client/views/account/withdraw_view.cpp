@@ -11,8 +11,9 @@
 #include "client/services/format_utils.h"
 #include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
+#include "client/views/account/money_record_view.h"
 #include "client/views/account/rule_type.h"
+#include "client/views/account/rule_view.h"
 #include "client/views/account/withdraw_text.h"
 #include "client/views/account/withdraw_toggle.h"
 #include "engine/core/reflect.h"
@@ -206,12 +207,12 @@ void WithDrawView::OnWithDraw(const std::string& json, std::int32_t id) {
 
 void WithDrawView::GoToMoneyRecord() {
     if (const auto& manager = UIManager::Instance()) {
-        manager->ShowUI(ViewName::kMoneyRecord, {});
+        manager->Show<MoneyRecordView>();
     }
 }
 
 void WithDrawView::ShowRuleView() {
     if (const auto& manager = UIManager::Instance()) {
-        manager->ShowUI(ViewName::kRule, {RuleType::GetMoney});
+        manager->Show<RuleView>(RuleType::GetMoney);
     }
 }

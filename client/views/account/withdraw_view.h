@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/net/request.h"
@@ -28,6 +29,8 @@ class WithDrawToggle;
 
 class WithDrawView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_withdraw";
+
     using WithDrawReq = wire::WithDrawView::WithDrawReq;
     using WithDrawResp = wire::WithDrawView::WithDrawResp;
 

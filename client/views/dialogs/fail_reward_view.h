@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "client/ui/text_filler.h"
 #include "client/ui/views/ui_base.h"
@@ -15,6 +16,10 @@
 
 class FailRewardView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_fail_reward";
+    /// The opening parameters, in order.
+    static engine::ValueList Parms(float reward) { return {reward}; }
+
     engine::Ref<engine::Animation> Pop;
     engine::Ref<engine::Button> OK;
     engine::Ref<TextFiller> Gold;

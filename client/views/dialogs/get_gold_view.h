@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "client/ui/views/ui_feed.h"
 #include "engine/animation/animation.h"
@@ -17,6 +18,10 @@
 
 class GetGoldView : public UIFeed {
   public:
+    static constexpr std::string_view kViewName = "ui_getgold";
+    /// The opening parameters, in order.
+    static engine::ValueList Parms(float gold, bool playAd) { return {gold, playAd}; }
+
     engine::Ref<engine::Button> GetGoldBtn;
     engine::Ref<engine::Button> GetGoldDoubleBtn;
     engine::Ref<engine::Button> SureBtn;

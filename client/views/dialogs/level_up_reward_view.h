@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "client/ui/text_filler.h"
 #include "client/ui/views/ui_feed.h"
@@ -15,6 +16,10 @@
 
 class LevelUpRewardView : public UIFeed {
   public:
+    static constexpr std::string_view kViewName = "ui_levelup_reward";
+    /// The opening parameters, in order.
+    static engine::ValueList Parms(float reward) { return {reward}; }
+
     engine::Ref<engine::Animation> Pop;
     engine::Ref<engine::Button> Normal;
     engine::Ref<engine::Button> Double;

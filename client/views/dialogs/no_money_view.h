@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "client/ui/text_filler.h"
 #include "client/ui/views/ui_feed.h"
@@ -16,6 +17,10 @@
 
 class NoMoneyView : public UIFeed {
   public:
+    static constexpr std::string_view kViewName = "ui_no_money";
+    /// The opening parameters, in order.
+    static engine::ValueList Parms(float gold) { return {gold}; }
+
     engine::Ref<engine::GameObject> Page1;
     engine::Ref<engine::GameObject> Page2;
     engine::Ref<engine::Animation> Pop1;

@@ -3,8 +3,8 @@
 #include "client/net/network.h"
 #include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
 #include "client/views/account/rule_type.h"
+#include "client/views/account/rule_view.h"
 #include "client/views/dialogs/red_pocket_detail_item.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -117,6 +117,6 @@ void RedPocketDetailView::AddDetail(const BonusPlayerInfo& detail) {
 
 void RedPocketDetailView::OnClickRule() {
     if (const auto& manager = UIManager::Instance()) {
-        manager->ShowUI(ViewName::kRule, {RuleType::Build});
+        manager->Show<RuleView>(RuleType::Build);
     }
 }

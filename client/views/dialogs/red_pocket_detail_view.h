@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/ui/views/ui_base.h"
@@ -20,6 +21,8 @@
 
 class RedPocketDetailView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_redpocketdetail";
+
     using BonusData = wire::RedPocketDetailView::BonusData;
     using BonusPlayerInfo = wire::RedPocketDetailView::BonusPlayerInfo;
 

@@ -16,6 +16,10 @@
 
 class ShakeRedPocketView : public UIFeed {
   public:
+    static constexpr std::string_view kViewName = "ui_shakeredpocket";
+    /// The opening parameters, in order.
+    static engine::ValueList Parms(float amount) { return {amount}; }
+
     /// The toast of a claimed red pocket; {0} is the amount.
     static constexpr std::string_view kClaimedToast = "恭喜获得{0}元";
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "client/model/player.h"
 #include "client/ui/play_once.h"
@@ -20,6 +21,10 @@
 
 class ShowRedPocketView : public UIBase {
   public:
+    static constexpr std::string_view kViewName = "ui_showredpocket";
+    /// The opening parameters, in order.
+    static engine::ValueList Parms(float amount, RedPocketType kind) { return {amount, kind}; }
+
     engine::Ref<engine::GameObject> Page1;
     engine::Ref<engine::Animation> Pop1;
     engine::Ref<PlayOnce> OpenAnimation;

@@ -12,8 +12,13 @@
 #include "client/ui/tips_view.h"
 #include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
+#include "client/views/account/building_info_view.h"
+#include "client/views/account/rank_view.h"
 #include "client/views/account/rule_type.h"
+#include "client/views/account/rule_view.h"
+#include "client/views/account/share_view.h"
+#include "client/views/account/user_center_view.h"
+#include "client/views/dialogs/red_pocket_detail_view.h"
 #include "client/views/main/main_page_text.h"
 #include "engine/core/reflect.h"
 #include "engine/core/time.h"
@@ -239,27 +244,27 @@ void MainPage::LoadPhoto() {
 }
 
 void MainPage::OnClickRedPocketDetail() {
-    ShowView(ViewName::kRedPocketDetail, {});
+    ShowView<RedPocketDetailView>();
 }
 
 void MainPage::OnClickRankBtn() {
-    ShowView(ViewName::kRankView, {});
+    ShowView<RankView>();
 }
 
 void MainPage::OnBuildingInfo() {
-    ShowView(ViewName::kBuildingInfo, {});
+    ShowView<BuildingInfoView>();
 }
 
 void MainPage::OnClickStrategy() {
-    ShowView(ViewName::kRule, {RuleType::Guide});
+    ShowView<RuleView>(RuleType::Guide);
 }
 
 void MainPage::OnClickUserCenter() {
-    ShowView(ViewName::kUserCenter, {});
+    ShowView<UserCenterView>();
 }
 
 void MainPage::OnClickInviteFriend() {
-    ShowView(ViewName::kShare, {});
+    ShowView<ShareView>();
 }
 
 void MainPage::SetMaskStates(bool isShow) {
@@ -303,12 +308,8 @@ void MainPage::Reload() {
     }
 }
 
-void MainPage::ShowView(std::string_view name, engine::ValueList parms) {
-    if (const auto& ui = UIManager::Instance()) {
-        ui->ShowUI(name, std::move(parms));
-    } else {
-        GetLog().Error("no UIManager to open " + std::string(name) + " with");
-    }
+void MainPage::NoViewManager(std::string_view name) {
+    GetLog().Error("no UIManager to open " + std::string(name) + " with");
 }
 
 std::size_t MainPage::RandomIndex(std::size_t count) {

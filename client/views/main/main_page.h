@@ -22,12 +22,14 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/ui/bar_filler.h"
 #include "client/ui/building_controller.h"
 #include "client/ui/play_once.h"
 #include "client/ui/text_filler.h"
+#include "client/ui/views/ui_manager.h"
 #include "engine/animation/particle_system.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -215,7 +217,16 @@ class MainPage : public engine::Component {
 
     void Listen(const engine::Ref<engine::Button>& button, std::function<void()> handler);
     void PlaySound(std::string_view name);
-    void ShowView(std::string_view name, engine::ValueList parms);
+    /// Opens the view through the view manager; without one, an error line.
+    template <class View, class... Parms>
+    void ShowView(Parms&&... parms) {
+        if (const auto& ui = UIManager::Instance()) {
+            ui->Show<View>(std::forward<Parms>(parms)...);
+        } else {
+            NoViewManager(View::kViewName);
+        }
+    }
+    void NoViewManager(std::string_view name);
     /// Back to the start screen, once.
     void Reload();
     /// A uniformly chosen index below count (count > 0).

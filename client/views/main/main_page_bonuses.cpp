@@ -11,8 +11,11 @@
 #include "client/services/time_utils.h"
 #include "client/ui/fly_reward.h"
 #include "client/ui/view_text.h"
-#include "client/ui/views/view_names.h"
+#include "client/ui/views/table_ad_view.h"
+#include "client/views/dialogs/get_gold_view.h"
 #include "client/views/dialogs/red_pocket_type.h"
+#include "client/views/dialogs/shake_red_pocket_view.h"
+#include "client/views/dialogs/show_red_pocket_view.h"
 #include "client/views/main/main_page.h"
 #include "engine/core/world.h"
 #include "engine/json/json_reader.h"
@@ -99,7 +102,7 @@ void MainPage::ReadRainInfo(const std::string& json) {
     player->SetRmb(rain.rmb);
     player->SetRedRainCd(static_cast<float>(rain.redPocketRainData.clickRedPocketRainCD) / 1000);
     player->SetRedRainCount(rain.redPocketRainData.levelCount);
-    ShowView(ViewName::kShowRedPocket, {rain.addRmb, RedPocketType::RedRain});
+    ShowView<ShowRedPocketView>(rain.addRmb, RedPocketType::RedRain);
     if (const auto& sdk = SDKManager::Instance()) {
         sdk->RedRain();
     }
@@ -132,7 +135,7 @@ void MainPage::OnLvUpRedPocketAnswer(const std::string& json) {
     const wire::GetLvUpRedPocketResp& pocket = answer.value;
     player->SetRmb(pocket.totalRMB);
     player->SetLvUpRedPocketStatus(pocket.statusInfo);
-    ShowView(ViewName::kShowRedPocket, {pocket.currentPocketRMB, RedPocketType::RankUp});
+    ShowView<ShowRedPocketView>(pocket.currentPocketRMB, RedPocketType::RankUp);
     SetMaskStates(false);
 }
 
@@ -162,7 +165,7 @@ void MainPage::ReadOnlineInfo(const std::string& json) {
     player->SetOnLineAwardOver(online.statusInfo.todayOnlineRewardIsOver);
     player->SetMoney(online.totalMoney);
     player->SetOnlineDailyInfo(online.dailyTaskInfo);
-    ShowView(ViewName::kGetGold, {amount, false});
+    ShowView<GetGoldView>(amount, false);
     if (const auto& sdk = SDKManager::Instance()) {
         sdk->OnlineReward(amount);
     }
@@ -196,13 +199,13 @@ void MainPage::OnShakeAnswer(const std::string& json) {
     const wire::ShakeResp& shake = answer.value;
     switch (shake.shakeEventType) {
         case wire::kShakeRedPocket:
-            ShowView(ViewName::kShakeRedPocket, {shake.eventValue});
+            ShowView<ShakeRedPocketView>(shake.eventValue);
             break;
         case wire::kShakeGold:
-            ShowView(ViewName::kGetGold, {shake.eventValue, true});
+            ShowView<GetGoldView>(shake.eventValue, true);
             break;
         case wire::kShakeInterstitialAd:
-            ShowView(ViewName::kTableAd, {});
+            ShowView<TableAdView>();
             GetLog().Info("插页广告");
             break;
         default:
@@ -265,7 +268,7 @@ void MainPage::ReadFlyMoneyInfo(const std::string& json) {
         player->SetFlyMoneyTime(
             TimeUtils::Translate(static_cast<double>(box.statusInfo.nextRewardCD)));
     }
-    ShowView(ViewName::kGetGold, {box.currentRewardMoney, false});
+    ShowView<GetGoldView>(box.currentRewardMoney, false);
     _flymoneyIsADing = false;
 }
 
@@ -314,6 +317,6 @@ void MainPage::ReadFlyRmbInfo(const std::string& json) {
         player->SetFlyRmbTime(
             TimeUtils::Translate(static_cast<double>(box.statusInfo.nextRewardCD)));
     }
-    ShowView(ViewName::kShowRedPocket, {box.currentRewardRmb, RedPocketType::RedRain});
+    ShowView<ShowRedPocketView>(box.currentRewardRmb, RedPocketType::RedRain);
     _flyrmbIsADing = false;
 }

@@ -4,7 +4,9 @@
 #include "client/model/config.h"
 #include "client/model/model.h"
 #include "client/ui/views/ui_manager.h"
-#include "client/ui/views/view_names.h"
+#include "client/views/dialogs/fail_reward_view.h"
+#include "client/views/dialogs/level_up_reward_view.h"
+#include "client/views/dialogs/no_money_view.h"
 #include "client/views/main/main_page.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_file.h"
@@ -95,8 +97,11 @@ void MainPage::UpdateReward() {
                        " in the configuration; the reward dialog offers 0");
     }
     const float reward = from ? from->reward : 0.0f;
-    ui->ShowUI(_reward == RewardType::Break ? ViewName::kFailReward : ViewName::kLevelUpReward,
-               {reward});
+    if (_reward == RewardType::Break) {
+        ui->Show<FailRewardView>(reward);
+    } else {
+        ui->Show<LevelUpRewardView>(reward);
+    }
     _reward = RewardType::None;
 }
 
@@ -142,5 +147,5 @@ void MainPage::OnLevelUp() {
     }
     const auto& config = Config::Instance();
     const Config::BuildingInfo* info = config ? config->GetBuildingInfo(_currentLevel) : nullptr;
-    ShowView(ViewName::kNoMoney, {info ? info->noMoneyReward : 0.0f});
+    ShowView<NoMoneyView>(info ? info->noMoneyReward : 0.0f);
 }

@@ -10,7 +10,7 @@
 #include "client/net/network.h"
 #include "client/services/format_utils.h"
 #include "client/ui/view_text.h"
-#include "client/ui/views/view_names.h"
+#include "client/ui/views/cd_view.h"
 #include "client/views/main/main_page.h"
 #include "engine/core/time.h"
 #include "engine/json/json_reader.h"
@@ -28,7 +28,7 @@ float Blend(float from, float to, float t) {
 
 void MainPage::OnGold() {
     if (GoldShadow && GoldShadow->Owner().ActiveSelf()) {
-        ShowView(ViewName::kCDView, {});
+        ShowView<CDView>();
         return;
     }
     if (GoldPartial) {

@@ -3,8 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/ui/views/cd_view.h"
 #include "client/ui/views/game_quit_view.h"
-#include "client/ui/views/view_names.h"
+#include "client/ui/views/table_ad_view.h"
 #include "engine/ui/button.h"
 #include "tests/client/ui/views/view_scene.h"
 
@@ -13,7 +14,7 @@ using ::testing::IsEmpty;
 using views_test::ViewScene;
 
 TEST_F(ViewScene, AFeedViewClosedOverAnotherShowsTheLowerAdThenClosesTheUpper) {
-    Manager().ShowUI(ViewName::kCDView);
+    Manager().Show<CDView>();
     Manager().ShowUI("feed_b");
     EXPECT_THAT(HostMethods(), ElementsAre("showFeedAd", "showFeedAd"));
     host->Clear();
@@ -29,7 +30,7 @@ TEST_F(ViewScene, AFeedViewClosedOverAnotherShowsTheLowerAdThenClosesTheUpper) {
 }
 
 TEST_F(ViewScene, GameQuitOverTheUserCentreAndItsCloseReopensIt) {
-    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI("ui_usercenter");
     world.HostCallback(GameQuitListener::kHostObject, "GameQuit");
     world.Step();
     EXPECT_FALSE(world.IsActive("canvas/ui_usercenter"));
@@ -52,7 +53,7 @@ TEST_F(ViewScene, QuitEndsTheApplication) {
 }
 
 TEST_F(ViewScene, TheInterstitialAnswerClosesItsViewOnlyWhileItIsInFront) {
-    Manager().ShowUI(ViewName::kTableAd);
+    Manager().Show<TableAdView>();
     EXPECT_THAT(HostMethods(), ElementsAre("showInteractionAd"));
     EXPECT_EQ(world.Log().Count(engine::LogLevel::Info, "adview"), 1);
     world.HostCallback("SDKManager", "PlayInteractionCallBack");
@@ -60,7 +61,7 @@ TEST_F(ViewScene, TheInterstitialAnswerClosesItsViewOnlyWhileItIsInFront) {
     EXPECT_FALSE(Manager().ShowingUI());
     EXPECT_FALSE(world.IsActive("canvas/ui_tablead"));
 
-    Manager().ShowUI(ViewName::kTableAd);
+    Manager().Show<TableAdView>();
     world.HostCallback("SDKManager", "GameQuit");
     world.HostCallback("SDKManager", "PlayInteractionCallBack");
     world.Step();
@@ -88,7 +89,7 @@ TEST_F(ViewScene, TheClickSoundReachesButtonsUnderTheManagerPresentAtCreation) {
         const char* button;
         bool sounds;
     };
-    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI("ui_usercenter");
     for (const Case& c :
          {Case{"canvas/menu", true}, Case{"hud/outside", false}, Case{"canvas/later", false},
           Case{"canvas/ui_usercenter/settings", true}}) {

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/ui/views/view_names.h"
 #include "tests/client/ui/views/view_scene.h"
 
 using ::testing::ElementsAre;
@@ -26,18 +25,18 @@ std::vector<std::string> InitLines(const engine::CaptureLogSink& log) {
 
 }  // namespace
 
-TEST_F(ViewScene, InitRunsOnceInArrayOrderBeforeAnythingShows) {
+TEST_F(ViewScene, InitRunsOnceInSceneOrderBeforeAnythingShows) {
     EXPECT_THAT(InitLines(world.Log()),
                 ElementsAre("init ui_setting", "init ui_usercenter", "init ui_rule"));
     EXPECT_FALSE(Manager().ShowingUI());
     EXPECT_EQ(Manager().CurrentUI(), nullptr);
-    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI("ui_usercenter");
     world.Step();
     EXPECT_EQ(InitLines(world.Log()).size(), 3u);
 }
 
 TEST_F(ViewScene, ClosingTheSettingsReentersTheUserCentreWithNoParameters) {
-    Manager().ShowUI(ViewName::kUserCenter, {});
+    Manager().ShowUI("ui_usercenter", {});
     ASSERT_TRUE(world.IsActive("canvas/ui_usercenter"));
     EXPECT_EQ(world.Find("canvas/ui_usercenter")->SiblingIndex(), 0) << "shown views come first";
 
@@ -60,15 +59,15 @@ TEST_F(ViewScene, ClosingTheSettingsReentersTheUserCentreWithNoParameters) {
 }
 
 TEST_F(ViewScene, ShowingTheCurrentViewAgainChangesNothing) {
-    Manager().ShowUI(ViewName::kRule, {2});
-    Manager().ShowUI(ViewName::kRule, {3});
+    Manager().ShowUI("ui_rule", {2});
+    Manager().ShowUI("ui_rule", {3});
     EXPECT_THAT(Probe("ui_rule").entries, ElementsAre(engine::ValueList{2}));
     EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_rule"));
     EXPECT_TRUE(world.IsActive("canvas/ui_rule"));
 }
 
 TEST_F(ViewScene, AnUnknownNameHidesTheCurrentViewAndLogs) {
-    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI("ui_usercenter");
     Manager().ShowUI("ui_nowhere", {1.5f});
     EXPECT_EQ(world.Log().Count(engine::LogLevel::Error, "ui not exist : ui_nowhere"), 1);
     EXPECT_FALSE(world.IsActive("canvas/ui_usercenter"));
@@ -86,7 +85,7 @@ TEST_F(ViewScene, AnUnknownNameHidesTheCurrentViewAndLogs) {
 }
 
 TEST_F(ViewScene, ClosingTheLastViewEmptiesTheStack) {
-    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI("ui_usercenter");
     ASSERT_TRUE(world.Click("canvas/ui_usercenter/close"));
     EXPECT_FALSE(Manager().ShowingUI());
     EXPECT_THAT(Manager().OpenNames(), IsEmpty());
@@ -96,10 +95,10 @@ TEST_F(ViewScene, ClosingTheLastViewEmptiesTheStack) {
 }
 
 TEST_F(ViewScene, ANameLowerOnTheStackIsNotMovedAndClosingPopsTheTop) {
-    Manager().ShowUI(ViewName::kUserCenter);
-    Manager().ShowUI(ViewName::kRule, {2});
+    Manager().ShowUI("ui_usercenter");
+    Manager().ShowUI("ui_rule", {2});
     EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter", "ui_rule"));
-    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI("ui_usercenter");
     EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter", "ui_rule"));
     EXPECT_EQ(CurrentName(), "ui_usercenter");
 
@@ -111,7 +110,7 @@ TEST_F(ViewScene, ANameLowerOnTheStackIsNotMovedAndClosingPopsTheTop) {
 }
 
 TEST_F(ViewScene, AViewReopenedFromTheStackKeepsTheParametersItWasShownWith) {
-    Manager().ShowUI(ViewName::kRule, {2});
+    Manager().ShowUI("ui_rule", {2});
     world.HostCallback("SDKManager", "GameQuit");
     world.Step();
     ASSERT_EQ(CurrentName(), "ui_gamequit");
@@ -121,18 +120,54 @@ TEST_F(ViewScene, AViewReopenedFromTheStackKeepsTheParametersItWasShownWith) {
 
     // Once closed, a view is forgotten: opened afresh it gets only what it is given.
     Manager().CloseUI();
-    Manager().ShowUI(ViewName::kRule);
+    Manager().ShowUI("ui_rule");
     EXPECT_EQ(Probe("ui_rule").entries.back(), kNone);
 }
 
 TEST_F(ViewScene, AViewThatClosesItselfOnEntryStaysHidden) {
-    Manager().ShowUI(ViewName::kUserCenter);
+    Manager().ShowUI("ui_usercenter");
     Probe("ui_rule").onEnter = [this] { Manager().CloseUI(); };
-    Manager().ShowUI(ViewName::kRule, {2});
+    Manager().ShowUI("ui_rule", {2});
     EXPECT_FALSE(world.IsActive("canvas/ui_rule"));
     EXPECT_EQ(CurrentName(), "ui_usercenter");
     EXPECT_TRUE(world.IsActive("canvas/ui_usercenter"));
     EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter"));
+}
+
+// Show<View>(...) takes exactly the kinds of View::Parms, in order: no conversion may turn a
+// swapped float and bool into a valid call.
+struct TwoParmView {
+    static engine::ValueList Parms(float gold, bool playAd) { return {gold, playAd}; }
+};
+using TwoParms = view_parms::Kinds<decltype(&TwoParmView::Parms)>;
+static_assert(TwoParms::Match<float, bool>());
+static_assert(TwoParms::Match<const float&, bool&>());
+static_assert(!TwoParms::Match<bool, float>());
+static_assert(!TwoParms::Match<double, bool>());
+static_assert(!TwoParms::Match<float>());
+static_assert(!TwoParms::Match<float, bool, bool>());
+
+TEST(UIManagerViews, AreTheViewsUnderItsNodeAndTheFirstOfANameKeepsIt) {
+    engine::TestWorld world(views_test::ViewAssets());
+    RegisterViewComponents(world->Types());
+    world.LoadScene("duplicates", "scenes/duplicate_names.json");  // logs the duplicate
+    ASSERT_EQ(world->ActiveScene().Name(), "duplicates");
+    UIManager& manager = *UIManager::Instance();
+    std::vector<std::string> held;
+    for (const engine::Ref<UIBase>& view : manager.AllUI) {
+        held.push_back(view->Owner().Name());
+    }
+    EXPECT_THAT(held, ElementsAre("ui_tablead", "ui_cdview", "ui_cdview"));
+    EXPECT_EQ(world.Log().CountContaining(engine::LogLevel::Error,
+                                          "ui manager: two views are named ui_cdview"),
+              1);
+
+    manager.ShowUI("ui_cdview");
+    EXPECT_TRUE(world.IsActive("canvas/ui_cdview"));
+    EXPECT_FALSE(world.IsActive("canvas/box/ui_cdview"));
+    manager.ShowUI("ui_gamequit");
+    EXPECT_EQ(world.Log().CountContaining(engine::LogLevel::Error, "ui not exist : ui_gamequit"), 1)
+        << "a view outside the manager's node is not registered";
 }
 
 TEST(UIManagerTraverse, VisitsEachNodeBeforeItsChildrenInChildOrder) {

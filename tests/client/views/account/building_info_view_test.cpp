@@ -10,7 +10,6 @@
 #include "client/model/config.h"
 #include "client/services/format_utils.h"
 #include "client/ui/bar_filler.h"
-#include "client/ui/views/view_names.h"
 #include "client/views/account/building_info_item.h"
 #include "client/views/account/rule_view.h"
 #include "engine/animation/animation.h"
@@ -38,7 +37,7 @@ struct BuildingInfoViewTest : ::testing::Test, side_test::SideSession {
     BuildingInfoView& Catalogue() { return View<BuildingInfoView>("ui_building_info"); }
     void OpenAt(std::int32_t level) {
         GetPlayer().LevelUp(level, GetPlayer().Money());
-        Manager().ShowUI(ViewName::kBuildingInfo);
+        Manager().Show<BuildingInfoView>();
         game.Step();
     }
     BuildingItem& Item(int level) { return *Object(Slot(level)).GetComponent<BuildingItem>(); }

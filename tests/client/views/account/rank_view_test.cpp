@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "client/ui/views/view_names.h"
 #include "client/views/account/building_info_view.h"
 #include "client/views/account/rank_item_info.h"
 #include "engine/json/json_writer.h"
@@ -36,7 +35,7 @@ struct RankViewTest : ::testing::Test, side_test::SideSession {
 
     RankView& Rank() { return View<RankView>("ui_rankView"); }
     void OpenAndWait() {
-        Manager().ShowUI(ViewName::kRankView);
+        Manager().Show<RankView>();
         game.Step();
         ASSERT_TRUE(game.StepUntil([&] { return !Rank().Waiting(); }));
         game.Step();
@@ -60,7 +59,7 @@ struct RankViewTest : ::testing::Test, side_test::SideSession {
 };
 
 TEST_F(RankViewTest, TheServersRankingShowsMedalsPagesAndTheOwnRank) {
-    Manager().ShowUI(ViewName::kRankView);
+    Manager().Show<RankView>();
     EXPECT_TRUE(Active(std::string(kView) + "/loading"));
     EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "1/5");
     OpenAndWait();
@@ -143,12 +142,12 @@ TEST_F(RankViewTest, ClosingBeforeTheAnswerCancelsTheCall) {
     game.Tap(std::string(kView) + "/pager/next");
     game.Tap(std::string(kView) + "/close");
 
-    Manager().ShowUI(ViewName::kRankView);
+    Manager().Show<RankView>();
     ASSERT_TRUE(Rank().Waiting());
     ASSERT_TRUE(World().Click(std::string(kView) + "/close"));
     EXPECT_FALSE(Rank().Waiting());
     // Another call's answer gives the cancelled one every chance to have come back.
-    Manager().ShowUI(ViewName::kBuildingInfo);
+    Manager().Show<BuildingInfoView>();
     ASSERT_TRUE(
         game.StepUntil([&] { return View<BuildingInfoView>("ui_building_info").Progress() > 0; }));
     game.Pass(0.5);

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "client/ui/views/view_names.h"
 #include "client/views/account/rule_type.h"
 #include "tests/client/views/account/side_screen_session.h"
 
@@ -26,7 +25,7 @@ struct RuleViewTest : ::testing::Test, side_test::SideSession {
         return rows;
     }
     void Open(RuleType type) {
-        Manager().ShowUI(ViewName::kRule, {type});
+        Manager().Show<RuleView>(type);
         game.Step();
     }
 };
@@ -83,7 +82,7 @@ TEST_F(RuleViewTest, AMissingOrUnknownPageKeepsThePageShownLast) {
     game.Tap("canvas/ui_rule/close");
     for (const engine::ValueList& parms :
          {engine::ValueList{}, engine::ValueList{std::int32_t{0}}, engine::ValueList{"Guide"}}) {
-        Manager().ShowUI(ViewName::kRule, parms);
+        Manager().ShowUI(RuleView::kViewName, parms);
         game.Step();
         EXPECT_EQ(Rules().Type(), RuleType::Build);
         EXPECT_EQ(Rows(), 3);

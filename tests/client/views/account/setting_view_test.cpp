@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "client/ui/views/view_names.h"
 #include "engine/store/key_value_store.h"
 #include "tests/client/views/account/side_screen_session.h"
 
@@ -17,7 +16,7 @@ struct SettingViewTest : ::testing::Test, side_test::SideSession {
 
     SettingView& Settings() { return View<SettingView>("ui_setting"); }
     void Open() {
-        Manager().ShowUI(ViewName::kSetting);
+        Manager().Show<SettingView>();
         game.Step();
     }
     /// Which looks show: on-selected, on-normal, off-selected, off-normal.

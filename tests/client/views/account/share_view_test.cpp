@@ -1,9 +1,10 @@
 // Sharing through the game's template and the scripted host: the view closes before the host is
 // asked, the host gets the share type with the player's id, then the channel report.
+#include "client/views/account/share_view.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/ui/views/view_names.h"
 #include "tests/client/views/account/side_screen_session.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct ShareViewTest : ::testing::Test, side_test::SideSession {
     /// Opens the share view over the feed-ad view, whose re-entry shows in the host calls.
     void OpenOverFeedView() {
         Manager().ShowUI("ui_feed");
-        Manager().ShowUI(ViewName::kShare);
+        Manager().Show<ShareView>();
         game.Step();
         game.Host().Clear();
     }
@@ -49,7 +50,7 @@ TEST_F(ShareViewTest, TheFriendShareSharesTypeOneAndReportsWx) {
 
 TEST_F(ShareViewTest, CloseAndTheShadeCloseWithoutSharing) {
     for (const char* path : {"canvas/ui_share/frame/close", "canvas/ui_share"}) {
-        Manager().ShowUI(ViewName::kShare);
+        Manager().Show<ShareView>();
         game.Step();
         game.Host().Clear();
         // The shade is tapped beside the dialog, the close button in its place.
@@ -65,7 +66,7 @@ TEST_F(ShareViewTest, CloseAndTheShadeCloseWithoutSharing) {
 }
 
 TEST_F(ShareViewTest, ATapOnTheDialogItselfKeepsItOpen) {
-    Manager().ShowUI(ViewName::kShare);
+    Manager().Show<ShareView>();
     game.Step();
     game.Host().Clear();
     for (const char* part : {"/slogan", "/pocket", "/desc"}) {
