@@ -19,6 +19,7 @@
 #include "app/autoplay/autoplay_run.h"
 #include "app/autoplay/process_memory.h"
 #include "app/embedded_server.h"
+#include "app/quit_request.h"
 #include "app/run_options.h"
 #include "client/client_components.h"
 #include "engine/assets/asset_folder.h"
@@ -54,7 +55,8 @@ std::optional<app::RunOptions> ReadOptions(const std::vector<std::string>& argum
         return std::nullopt;
     }
     const std::filesystem::path dataDir =
-        flags.options->dataDir.empty() ? engine::DefaultDataFolder() : flags.options->dataDir;
+        flags.options->dataDir.empty() ? engine::DefaultDataFolder(flags.options->productName)
+                                       : flags.options->dataDir;
     app::RunOptions fromFile;
     if (std::ifstream file(dataDir / "settings.txt"); file) {
         std::stringstream text;
@@ -78,6 +80,7 @@ std::optional<app::RunOptions> ReadOptions(const std::vector<std::string>& argum
 
 int Autoplay(const app::RunOptions& options, bool windowed) {
     app::AutoplayRunSettings run;
+    run.productName = options.productName;
     run.duration = *options.autoplay;
     run.fps = options.fps;
     run.server = options.server;
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
     }
 
     engine::WorldSettings settings;
+    settings.productName = options->productName;
     settings.developmentRun = options->dev;
     settings.dataFolder = options->dataDir;
     settings.assetsFolder = options->assetsDir;
@@ -164,7 +168,8 @@ int main(int argc, char** argv) {
     std::string adCallbackUrl;
     if (loginUrl.empty()) {
         const std::filesystem::path assets =
-            options->assetsDir.empty() ? engine::AssetFolder::BuildDefault() : options->assetsDir;
+            options->assetsDir.empty() ? engine::AssetFolder::BuildDefault(options->productName)
+                                       : options->assetsDir;
         std::error_code ignored;
         std::filesystem::create_directories(options->dataDir, ignored);
         std::string error;
@@ -200,6 +205,7 @@ int main(int argc, char** argv) {
         engine::ApplyInputHints();
         engine::RendererSettings look;
         look.offscreen = !windowed;
+        look.title = options->productName;
         look.rasterCacheFolder = world.DataFolder() / "cache" / "pictures";
         if (windowed) {
             look.width = kWindowWidth;
@@ -218,7 +224,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::SdlInput> input;
     if (windowed) {
         input = std::make_unique<engine::SdlInput>(world, pointer, renderer->Width(),
-                                                   renderer->Height());
+                                                   renderer->Height(),
+                                                   [&world] { app::AskToQuit(world); });
         input->onScreenshotKey = [&] {
             // Written after the frame has been drawn, into the data folder.
             const auto folder = options->dataDir / "screenshots";

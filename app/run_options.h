@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/product_name.h"
+
 namespace app {
 
 enum class HostKind { Desktop, Automatic };
 
 struct RunOptions {
-    std::filesystem::path dataDir;    // empty: the user's data folder
-    std::filesystem::path assetsDir;  // empty: the build's assets
+    std::string productName = kProductName;  // names the data folder and the installed assets
+    std::filesystem::path dataDir;           // empty: the user's data folder
+    std::filesystem::path assetsDir;         // empty: the build's assets
     bool dev = false;
     bool headless = false;         // also chosen when no display is there
     bool window = false;           // a window even when no display is seen (SDL's dummy driver)

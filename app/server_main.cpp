@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/product_name.h"
 #include "engine/assets/asset_folder.h"
 #include "server/balance.h"
 #include "server/game_server.h"
@@ -34,7 +35,8 @@ struct Flags {
     std::string bind = "127.0.0.1";
     int port = 8080;
     std::string database = "idletower-server.db";
-    std::string balance = (engine::AssetFolder::BuildDefault() / "server/balance.json").string();
+    std::string balance =
+        (engine::AssetFolder::BuildDefault(app::kProductName) / "server/balance.json").string();
     std::string bootstrapKey = server::kDefaultBootstrapKey;
     std::optional<std::uint64_t> seed;
     bool strictAdVerify = false;

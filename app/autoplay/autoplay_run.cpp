@@ -11,6 +11,7 @@
 #include "app/autoplay/process_memory.h"
 #include "app/autoplay/simulated_clock.h"
 #include "app/embedded_server.h"
+#include "app/quit_request.h"
 #include "client/client_components.h"
 #include "client/model/model.h"
 #include "engine/assets/asset_folder.h"
@@ -180,7 +181,8 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     AutoplayResult result;
     const auto clock = SimulatedClock::StartingNow();
     const std::filesystem::path assets =
-        settings.assetsDir.empty() ? engine::AssetFolder::BuildDefault() : settings.assetsDir;
+        settings.assetsDir.empty() ? engine::AssetFolder::BuildDefault(settings.productName)
+                                   : settings.assetsDir;
     std::error_code ignored;
     std::filesystem::create_directories(settings.dataDir, ignored);
 
@@ -201,6 +203,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     }
 
     engine::WorldSettings world;
+    world.productName = settings.productName;
     world.developmentRun = settings.developmentRun;
     world.dataFolder = settings.dataDir;
     world.assetsFolder = settings.assetsDir;
@@ -238,6 +241,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     if (settings.windowed || !settings.screenshots.empty()) {
         engine::RendererSettings look;
         look.offscreen = !settings.windowed;
+        look.title = settings.productName;
         if (settings.windowed) {
             engine::ApplyInputHints();
             look.width = kWindowWidth;
@@ -255,8 +259,8 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     auto pointer = std::make_unique<engine::PointerInput>(*game);
     std::unique_ptr<engine::SdlInput> input;
     if (renderer && renderer->IsWindow()) {
-        input = std::make_unique<engine::SdlInput>(*game, *pointer, renderer->Width(),
-                                                   renderer->Height());
+        input = std::make_unique<engine::SdlInput>(
+            *game, *pointer, renderer->Width(), renderer->Height(), [&game] { AskToQuit(*game); });
     }
 
     AutoplayerSettings play;

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "app/product_name.h"
+
 namespace app {
 
 struct AutoplayRunSettings {
@@ -39,7 +41,9 @@ struct AutoplayRunSettings {
     double warmUp = 3600;
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;  // empty: the build's assets
-    std::string bootstrapKey;         // empty: the build's key
+    /// Names the installed assets and the window.
+    std::string productName = kProductName;
+    std::string bootstrapKey;  // empty: the build's key
     /// A PNG of every screen reached goes here; empty: none.
     std::filesystem::path screenshots;
     /// Play in a window (drawn every frame, taps of the person at the screen come through too).

@@ -6,24 +6,26 @@
 
 #include "engine/log/log.h"
 
-#ifndef IDLETOWER_ASSETS_DIR
-#define IDLETOWER_ASSETS_DIR "assets"
+#ifndef ENGINE_BUILD_ASSETS_DIR
+#define ENGINE_BUILD_ASSETS_DIR "assets"
 #endif
 
 namespace engine {
 
-std::filesystem::path AssetFolder::BuildDefault() {
+std::filesystem::path AssetFolder::BuildDefault(std::string_view productName) {
     // An installed game finds its assets beside its executable's folder
-    // (<prefix>/bin/idletower, <prefix>/share/idletower/assets); a build finds them in the source.
+    // (<prefix>/bin/<program>, <prefix>/share/<productName>/assets); a build finds them in the
+    // source.
     std::error_code error;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const auto installed = executable.parent_path().parent_path() / "share/idletower/assets";
+    if (!productName.empty() && !error) {
+        const auto installed =
+            executable.parent_path().parent_path() / "share" / productName / "assets";
         if (std::filesystem::is_regular_file(installed / "zhhans.txt", error)) {
             return installed;
         }
     }
-    return IDLETOWER_ASSETS_DIR;
+    return ENGINE_BUILD_ASSETS_DIR;
 }
 
 std::optional<std::filesystem::path> AssetFolder::Resolve(std::string_view relativePath) const {

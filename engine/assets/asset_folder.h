@@ -44,9 +44,9 @@ class AssetFolder {
     /// The file's bytes; a missing or unreadable file is logged once and yields nothing.
     std::optional<TextAsset> LoadText(std::string_view relativePath) const;
 
-    /// The assets folder: the installed one beside the executable when there is one, else the
-    /// build's.
-    static std::filesystem::path BuildDefault();
+    /// The assets folder: the one installed beside the executable under the product's name
+    /// when there is one, else the build's (always the build's for an empty name).
+    static std::filesystem::path BuildDefault(std::string_view productName = {});
 
     /// What `make` built from an asset, kept under `key` and shared by every later caller, so
     /// that a file is read and parsed once per run. A failed make (null) is not kept.

@@ -19,7 +19,7 @@ namespace engine {
 namespace {
 
 bool DevelopmentBuild() {
-#ifdef IDLETOWER_DEVELOPMENT_BUILD
+#ifdef ENGINE_DEVELOPMENT_BUILD
     return true;
 #else
     return false;
@@ -57,15 +57,17 @@ World::~World() {
 
 AssetFolder& World::Assets() {
     if (!_assets) {
-        auto root =
-            _settings.assetsFolder.empty() ? AssetFolder::BuildDefault() : _settings.assetsFolder;
+        auto root = _settings.assetsFolder.empty()
+                        ? AssetFolder::BuildDefault(_settings.productName)
+                        : _settings.assetsFolder;
         _assets = std::make_unique<AssetFolder>(std::move(root), _log);
     }
     return *_assets;
 }
 
 std::filesystem::path World::DataFolder() const {
-    return _settings.dataFolder.empty() ? DefaultDataFolder() : _settings.dataFolder;
+    return _settings.dataFolder.empty() ? DefaultDataFolder(_settings.productName)
+                                        : _settings.dataFolder;
 }
 
 KeyValueStore& World::Store() {

@@ -39,9 +39,14 @@ class KeyValueStore;
 
 struct WorldSettings {
     bool developmentRun = false;
-    /// Where assets are read from; empty means the build's assets folder.
+    /// The program's name for itself, which names the user's data folder and the installed
+    /// assets folder; the engine has no name of its own. Needed when dataFolder is empty.
+    std::string productName;
+    /// Where assets are read from; empty means the installed assets of productName, else the
+    /// build's assets folder.
     std::filesystem::path assetsFolder;
-    /// Where the key-value store and the device id live; empty means the user's data folder.
+    /// Where the key-value store and the device id live; empty means the user's data folder of
+    /// productName.
     std::filesystem::path dataFolder;
     /// Log to standard error (tests turn it off and capture instead), from this level up.
     bool logToStderr = true;

@@ -13,14 +13,19 @@ void ApplyInputHints() {
     // and a tap would press twice. The same for a mouse turned into touches.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // Android's back key reaches the game only when trapped; it quits like Escape.
+    // Android's back key reaches the game only when trapped; it asks to quit like Escape.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Let the input method draw its own candidate list: the game does not draw one.
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
 }
 
-SdlInput::SdlInput(World& world, PointerInput& pointer, int width, int height)
-    : _world(world), _pointer(pointer), _width(width), _height(height) {
+SdlInput::SdlInput(World& world, PointerInput& pointer, int width, int height,
+                   std::function<void()> onQuitRequest)
+    : _world(world),
+      _pointer(pointer),
+      _width(width),
+      _height(height),
+      _onQuitRequest(std::move(onQuitRequest)) {
     ApplyInputHints();
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
         _eventsStarted = true;
@@ -104,11 +109,11 @@ void SdlInput::Handle(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                PostQuit();
+                RequestQuit();
             }
             break;
         case SDL_QUIT:
-            PostQuit();
+            RequestQuit();
             break;
         default:
             break;
@@ -140,7 +145,7 @@ void SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             if (!key.repeat) {
-                PostQuit();
+                RequestQuit();
             }
             break;
         case SDLK_F12:
@@ -168,8 +173,10 @@ void SdlInput::FollowFocus() {
     }
 }
 
-void SdlInput::PostQuit() {
-    _world.PostHostMessage({"SDKManager", "GameQuit", std::nullopt});
+void SdlInput::RequestQuit() {
+    if (_onQuitRequest) {
+        _onQuitRequest();
+    }
 }
 
 World::HookId InstallSdlInput(World& world, SdlInput& input) {

@@ -7,8 +7,8 @@
 //     with the input method, which also takes Backspace and Enter meanwhile; the committed text
 //     (SDL_TEXTINPUT, UTF-8, Chinese included) is typed into the field.
 //   - Backspace deletes, Enter submits.
-//   - Escape, the Android back key and closing the window post the host callback
-//     SDKManager.GameQuit; the game decides whether to quit.
+//   - Escape, the Android back key and closing the window are a quit request, handed to the
+//     program's callback; what it means (a question, say, or quitting at once) is the program's.
 // Other events are ignored. SDL's event subsystem is started for the pump's lifetime.
 #pragma once
 
@@ -30,8 +30,10 @@ void ApplyInputHints();
 class SdlInput {
   public:
     /// `width` x `height` is the output's size in pixels, used for events of no known window
-    /// (an event of a window uses that window's current size).
-    SdlInput(World& world, PointerInput& pointer, int width, int height);
+    /// (an event of a window uses that window's current size). `onQuitRequest` runs, inside
+    /// Pump, for each quit request; empty ignores them.
+    SdlInput(World& world, PointerInput& pointer, int width, int height,
+             std::function<void()> onQuitRequest);
     ~SdlInput();
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
@@ -50,12 +52,13 @@ class SdlInput {
     Vector2 Logical(Uint32 windowId, float x, float y) const;
     void HandleKey(const SDL_KeyboardEvent& key);
     void FollowFocus();
-    void PostQuit();
+    void RequestQuit();
 
     World& _world;
     PointerInput& _pointer;
     int _width;
     int _height;
+    std::function<void()> _onQuitRequest;
     bool _eventsStarted = false;
     bool _textInput = false;
     std::string _composition;

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/check.h"
 #include "engine/log/log.h"
 
 namespace engine {
 
 namespace {
-
-constexpr const char* kFolderName = "idletower";
 
 std::filesystem::path AbsoluteFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -46,13 +45,14 @@ std::error_code LastError() {
 
 }  // namespace
 
-std::filesystem::path DefaultDataFolder() {
+std::filesystem::path DefaultDataFolder(std::string_view productName) {
+    ENGINE_CHECK(!productName.empty(), "DefaultDataFolder needs the product's name");
     auto dataHome = AbsoluteFromEnvironment("XDG_DATA_HOME");
     if (!dataHome.empty()) {
-        return dataHome / kFolderName;
+        return dataHome / productName;
     }
     // Without any home folder the working folder is the only place left that is ours to use.
-    return HomeFolder() / ".local" / "share" / kFolderName;
+    return HomeFolder() / ".local" / "share" / productName;
 }
 
 std::error_code CreatePrivateFolder(const std::filesystem::path& folder) {

@@ -4,15 +4,17 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace engine {
 
 class Log;
 
-/// $XDG_DATA_HOME/idletower when that is set and absolute, else $HOME/.local/share/idletower
-/// (the home folder from the user database when HOME is unset or relative).
-std::filesystem::path DefaultDataFolder();
+/// $XDG_DATA_HOME/<productName> when that is set and absolute, else
+/// $HOME/.local/share/<productName> (the home folder from the user database when HOME is unset
+/// or relative). The program names its product; an empty name is a programmer error.
+std::filesystem::path DefaultDataFolder(std::string_view productName);
 
 /// Creates the folder and its missing parents with mode 0700, logging nothing; the returned
 /// error says why it failed. For callers that report the failure in their own words.

@@ -46,7 +46,8 @@ struct RendererSettings {
     /// Where rasterized pictures are kept between runs (normally in the data folder); empty
     /// for none.
     std::filesystem::path rasterCacheFolder;
-    std::string title = "idletower";
+    /// The window's title, given by the program.
+    std::string title;
     /// The colour of the bars around the logical screen and below everything drawn.
     Color background{0, 0, 0, 1};
 };

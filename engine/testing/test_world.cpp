@@ -17,9 +17,8 @@ namespace {
 
 std::filesystem::path FreshTemporaryFolder() {
     static std::atomic<int> counter = 0;
-    auto folder =
-        std::filesystem::temp_directory_path() /
-        ("idletower-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("test-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

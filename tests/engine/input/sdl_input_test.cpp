@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/reflect.h"
 #include "engine/input/pointer_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
@@ -28,18 +27,11 @@ SDL_Point Pixel(float x, float y) {
     return {static_cast<int>(225 + (x + 360) * 0.625f), static_cast<int>((640 - y) * 0.625f)};
 }
 
-class QuitReceiver final : public engine::Component {
-  public:
-    int quits = 0;
-    void Reflect(engine::FieldVisitor& fields) override {
-        fields.Method("GameQuit", [this] { ++quits; });
-    }
-};
-
 struct SdlInputTest : ::testing::Test {
     test::WorldFixture world;
     engine::PointerInput pointer{*world};
-    engine::SdlInput input{*world, pointer, kWidth, kHeight};
+    int quitRequests = 0;
+    engine::SdlInput input{*world, pointer, kWidth, kHeight, [this] { ++quitRequests; }};
     engine::World::HookId hook = engine::InstallSdlInput(*world, input);
     std::vector<std::string> clicks;
 
@@ -157,8 +149,7 @@ TEST_F(SdlInputTest, InputMethodTextReachesTheFocusedFieldOnly) {
     EXPECT_EQ(field.GetText(), "中文输");
 }
 
-TEST_F(SdlInputTest, EscapeBackKeyAndClosingTheWindowPostGameQuit) {
-    auto& receiver = world->CreateObject("SDKManager").AddComponent<QuitReceiver>();
+TEST_F(SdlInputTest, EscapeBackKeyAndClosingTheWindowAreQuitRequests) {
     struct Case {
         const char* what;
         SDL_Event event;
@@ -189,12 +180,12 @@ TEST_F(SdlInputTest, EscapeBackKeyAndClosingTheWindowPostGameQuit) {
         {"other window event", hidden, 0},
     };
     for (const Case& c : cases) {
-        receiver.quits = 0;
+        quitRequests = 0;
         SDL_Event event = c.event;
         SDL_PushEvent(&event);
-        world.Step();  // pumped and posted
-        world.Step();  // delivered
-        EXPECT_EQ(receiver.quits, c.quits) << c.what;
+        world.Step();  // pumped
+        world.Step();
+        EXPECT_EQ(quitRequests, c.quits) << c.what;
     }
     int shots = 0;
     input.onScreenshotKey = [&] { ++shots; };
@@ -204,7 +195,7 @@ TEST_F(SdlInputTest, EscapeBackKeyAndClosingTheWindowPostGameQuit) {
         world.Step();
     }
     EXPECT_EQ(shots, 1) << "F12 asks for a screenshot, once per press";
-    EXPECT_EQ(receiver.quits, 0);
+    EXPECT_EQ(quitRequests, 0);
 }
 
 TEST_F(SdlInputTest, EventsOfAWindowAreMappedThroughThatWindowsSize) {

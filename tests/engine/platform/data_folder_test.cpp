@@ -58,7 +58,7 @@ TEST(DataFolder, FollowsXdgDataHomeOnlyWhenAbsolute) {
     const ScopedEnvironment home("HOME", "/home/player");
     for (const Case& c : cases) {
         const ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome);
-        EXPECT_EQ(engine::DefaultDataFolder(), std::filesystem::path(c.expected))
+        EXPECT_EQ(engine::DefaultDataFolder("idletower"), std::filesystem::path(c.expected))
             << "XDG_DATA_HOME=" << c.dataHome.value_or("(unset)");
     }
 }
@@ -66,7 +66,7 @@ TEST(DataFolder, FollowsXdgDataHomeOnlyWhenAbsolute) {
 TEST(DataFolder, WithoutAUsableHomeStillNamesAFolderOfOurs) {
     const ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
     const ScopedEnvironment home("HOME", "not/absolute");
-    const auto folder = engine::DefaultDataFolder();
+    const auto folder = engine::DefaultDataFolder("idletower");
     EXPECT_EQ(folder.filename(), "idletower");
     EXPECT_EQ(folder.parent_path().filename(), "share");
 }
