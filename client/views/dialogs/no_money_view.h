@@ -13,6 +13,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "wire/reward_records.h"
 
 class NoMoneyView : public UIFeed {
   public:
@@ -37,5 +38,5 @@ class NoMoneyView : public UIFeed {
   private:
     void OnAd();
     void Send(const std::string& adId);
-    void OnReward(const std::string& json);
+    void OnReward(const wire::NoMoneyView::NoMoneyLvUpADRewardResp& answer);
 };
