@@ -121,7 +121,8 @@ class LoadClient {
         if (!_cipher) {
             return false;
         }
-        const auto who = Call(wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{code, ""}));
+        const auto who =
+            Call(wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{code, ""}));
         if (!who) {
             return false;
         }

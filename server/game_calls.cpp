@@ -185,8 +185,7 @@ wire::ShakeResp GameServer::Handle(api::Shake, Call& call) {
     return answer;
 }
 
-wire::ShakeRewardResp GameServer::Handle(api::ShakeReward, Call& call,
-                                         const wire::AdReq& request) {
+wire::ShakeRewardResp GameServer::Handle(api::ShakeReward, Call& call, const wire::AdReq& request) {
     PlayerState& state = call.state;
     if (state.shakeOwedType == wire::kShakeGold) {
         double gold = state.shakeOwedValue;
@@ -321,7 +320,8 @@ wire::LevelUpRewardView::LevelUpRewardResp GameServer::Handle(
 }
 
 wire::NoMoneyView::NoMoneyLvUpADRewardResp GameServer::Handle(
-    api::NoMoneyLvUpADReward, Call& call, const wire::NoMoneyView::NoMoneyLvUpADRewardReq& request) {
+    api::NoMoneyLvUpADReward, Call& call,
+    const wire::NoMoneyView::NoMoneyLvUpADRewardReq& request) {
     PlayerState& state = call.state;
     const BalanceLevel& level = *_options.balance.Level(state.level);
     if (state.level >= _options.balance.MaxLevel() || state.money >= level.levelup) {
@@ -357,8 +357,8 @@ wire::RecordResp GameServer::Handle(api::Record, Call& call) {
     return answer;
 }
 
-wire::WithDrawView::WithDrawResp GameServer::Handle(api::Withdraw, Call& call,
-                                                    const wire::WithDrawView::WithDrawReq& request) {
+wire::WithDrawView::WithDrawResp GameServer::Handle(
+    api::Withdraw, Call& call, const wire::WithDrawView::WithDrawReq& request) {
     PlayerState& state = call.state;
     const auto* option = _options.balance.WithdrawOption(request.id);
     if (!option) {

@@ -34,9 +34,9 @@ std::uint64_t UnpredictableSeed() {
 
 /// The calls HandlePost and Answer run themselves: the handshake and the two logins.
 template <class ApiCall>
-constexpr bool IsSessionCall = std::is_same_v<ApiCall, api::Connect> ||
-                               std::is_same_v<ApiCall, api::WLogin> ||
-                               std::is_same_v<ApiCall, api::Login>;
+constexpr bool IsSessionCall =
+    std::is_same_v<ApiCall, api::Connect> || std::is_same_v<ApiCall, api::WLogin> ||
+    std::is_same_v<ApiCall, api::Login>;
 
 std::string Success(std::string msg) {
     return engine::ToJson(wire::Request::Response{wire::kSuccessStatus, std::move(msg)});

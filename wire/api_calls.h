@@ -54,11 +54,10 @@ struct ApiCall {
 
     /// True when a caller may send `R` and read the answer as `A`.
     template <class R, class A>
-    static constexpr bool kHasForm =
-        (std::is_same_v<R, Request> && std::is_same_v<A, Answer>) ||
-        ((std::is_same_v<R, typename OtherForms::Request> &&
-          std::is_same_v<A, typename OtherForms::Answer>) ||
-         ...);
+    static constexpr bool kHasForm = (std::is_same_v<R, Request> && std::is_same_v<A, Answer>) ||
+                                     ((std::is_same_v<R, typename OtherForms::Request> &&
+                                       std::is_same_v<A, typename OtherForms::Answer>) ||
+                                      ...);
 };
 
 using Connect = ApiCall<"connect", Network::ConnectReq, Network::ConnectResp>;

@@ -3,10 +3,10 @@
 // that takes the answer record, and an optional failure handler; the call belongs to its owner
 // component and is cancelled when the owner goes (see server_call.h). Underneath, every call is
 // Send: an API id, the JSON text of a request record (empty: no body), a handler of the answer
-// record's JSON text and an optional failure handler. Calls are posted with the headers "Content-Type", "url" (the API
-// id) and "token", their bodies enciphered with the cipher in force; each frame the calls in
-// flight are advanced, timed out, and their answers opened. Failures are logged and queued for
-// the screen in front, which takes them one per frame with ConsumeError.
+// record's JSON text and an optional failure handler. Calls are posted with the headers
+// "Content-Type", "url" (the API id) and "token", their bodies enciphered with the cipher in force;
+// each frame the calls in flight are advanced, timed out, and their answers opened. Failures are
+// logged and queued for the screen in front, which takes them one per frame with ConsumeError.
 //
 // The session: Connect sends the device id under the bootstrap key and installs the token and
 // session key of the answer; SetGameURL moves later calls from the login server to the game
@@ -51,19 +51,18 @@ class Network : public SingletonBehaviour<Network> {
     /// A call of `call` with `request` (a record of one of the call's forms) for `owner`.
     template <class Caller, class ApiCall, class RequestRecord, class OnAnswer,
               class OnFailure = std::nullptr_t>
-        requires(!ApiCall::kNoBody)
-    CallHandle Call(Caller& owner, ApiCall call, const RequestRecord& request, OnAnswer onAnswer,
-                    OnFailure onFailure = nullptr) {
-        static_assert(
-            ApiCall::template kHasForm<RequestRecord, net_detail::AnswerOf<OnAnswer>>,
-            "the request and the record the handler takes must be a form of this call");
+    requires(!ApiCall::kNoBody) CallHandle
+        Call(Caller& owner, ApiCall call, const RequestRecord& request, OnAnswer onAnswer,
+             OnFailure onFailure = nullptr) {
+        static_assert(ApiCall::template kHasForm<RequestRecord, net_detail::AnswerOf<OnAnswer>>,
+                      "the request and the record the handler takes must be a form of this call");
         return StartCall(owner, call, engine::ToJson(request), std::move(onAnswer),
-                     std::move(onFailure));
+                         std::move(onFailure));
     }
     /// A call sent with no body.
     template <class Caller, class ApiCall, class OnAnswer, class OnFailure = std::nullptr_t>
-        requires(ApiCall::kNoBody)
-    CallHandle Call(Caller& owner, ApiCall call, OnAnswer onAnswer, OnFailure onFailure = nullptr) {
+    requires(ApiCall::kNoBody) CallHandle
+        Call(Caller& owner, ApiCall call, OnAnswer onAnswer, OnFailure onFailure = nullptr) {
         static_assert(ApiCall::template kHasForm<wire::NoBody, net_detail::AnswerOf<OnAnswer>>,
                       "the handler must take the answer record of this call");
         return StartCall(owner, call, std::string(), std::move(onAnswer), std::move(onFailure));
@@ -93,7 +92,7 @@ class Network : public SingletonBehaviour<Network> {
   private:
     template <class Caller, class ApiCall, class OnAnswer, class OnFailure>
     CallHandle StartCall(Caller& owner, ApiCall call, const std::string& json, OnAnswer onAnswer,
-                     OnFailure onFailure);
+                         OnFailure onFailure);
     std::shared_ptr<Request> MakeRequest(std::string_view id, std::string_view json,
                                          Request::CallbackHandler callbackHandler,
                                          Request::ErrorHandler errorHandler);
@@ -119,8 +118,8 @@ class Network : public SingletonBehaviour<Network> {
 };
 
 template <class Caller, class ApiCall, class OnAnswer, class OnFailure>
-CallHandle Network::StartCall(Caller& owner, ApiCall call, const std::string& json, OnAnswer onAnswer,
-                          OnFailure onFailure) {
+CallHandle Network::StartCall(Caller& owner, ApiCall call, const std::string& json,
+                              OnAnswer onAnswer, OnFailure onFailure) {
     static_assert(std::is_base_of_v<engine::Component, Caller>, "a call belongs to a component");
     const engine::Ref<Caller> self(owner);
     // The per-frame walk cancels the call once its owner is gone, so the checks below only

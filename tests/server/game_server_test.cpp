@@ -177,8 +177,8 @@ TEST_F(ServerGameTest, AHandshakeAndAFullLoginMakeANewPlayer) {
     EXPECT_EQ(bob.shareId, who.playerId);
     EXPECT_NE(bob.playerId, who.playerId);
 
-    ExpectRefused(Call(wire::api::kWLogin.id, wire::StartPage::WReq{"alice:2", ""}), server::kRefused,
-                  1);
+    ExpectRefused(Call(wire::api::kWLogin.id, wire::StartPage::WReq{"alice:2", ""}),
+                  server::kRefused, 1);
 }
 
 TEST_F(ServerGameTest, ConfigCarriesTheLevelTableAndMiscAsText) {
@@ -212,7 +212,8 @@ TEST_F(ServerGameTest, CollectCreditsOnlyWhatTheBuildingProduced) {
         Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}));
     EXPECT_EQ(credited.income, 0) << "nothing was produced since";
 
-    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{-5}), server::kBadRequest, 1);
+    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{-5}), server::kBadRequest,
+                  1);
     ExpectRefused(Call(wire::api::kCollect.id, R"({"income":1e300})"), server::kBadRequest, 1);
     ExpectRefused(Call(wire::api::kCollect.id, R"({"income":"lots"})"), server::kBadRequest, 1);
 
@@ -255,8 +256,8 @@ TEST_F(ServerGameTest, ALevelUpSucceedsWithItsChanceAndAFailureKeepsTheLevel) {
 TEST_F(ServerGameTest, AnAdIdEarnsOneRewardOnly) {
     Start();
     LogIn();
-    const auto first = Read<wire::NoMoneyView::NoMoneyLvUpADRewardResp>(
-        Call(wire::api::kNoMoneyLvUpADReward.id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}));
+    const auto first = Read<wire::NoMoneyView::NoMoneyLvUpADRewardResp>(Call(
+        wire::api::kNoMoneyLvUpADReward.id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}));
     EXPECT_FLOAT_EQ(first.addMoney, balance.levels[0].noMoneyReward);
     EXPECT_EQ(first.todayADRemainCount, balance.adPerDay - 1);
     ExpectRefused(
@@ -285,10 +286,10 @@ TEST_F(ServerGameTest, AWithdrawalUsesItsOptionAndIsRecorded) {
         Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{1}));
     EXPECT_FLOAT_EQ(paid.rmb, 0);
     EXPECT_EQ(paid.withDrawList, std::vector<std::int32_t>{1});
-    ExpectRefused(Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{1}), server::kRefused,
-                  1);
-    ExpectRefused(Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{99}), server::kRefused,
-                  1);
+    ExpectRefused(Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{1}),
+                  server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{99}),
+                  server::kRefused, 1);
 
     const auto records = Read<wire::RecordResp>(Call(wire::api::kRecord.id));
     ASSERT_EQ(records.records.size(), 2u);
@@ -329,7 +330,8 @@ TEST_F(ServerGameTest, EveryOtherCallAnswersItsRecord) {
     ExpectRefused(Call(wire::api::kGetOnlineReward.id), server::kRefused, 1);
     ExpectRefused(Call(wire::api::kGetOnlineTaskReward.id), server::kRefused, 1);
 
-    const auto box = Read<wire::GetFlyMoneyBoxRewardResp>(Call(wire::api::kGetFlyMoneyBoxReward.id));
+    const auto box =
+        Read<wire::GetFlyMoneyBoxRewardResp>(Call(wire::api::kGetFlyMoneyBoxReward.id));
     EXPECT_GT(box.currentRewardMoney, 0);
     EXPECT_TRUE(box.statusInfo.hasAD);
     const auto fly = Read<wire::GetFlyRedPocketRewardResp>(
@@ -341,7 +343,8 @@ TEST_F(ServerGameTest, EveryOtherCallAnswersItsRecord) {
     EXPECT_GE(shake.shakeEventType, wire::kShakeInterstitialAd);
     EXPECT_LE(shake.shakeEventType, wire::kShakeRedPocket);
     if (shake.shakeEventType == wire::kShakeInterstitialAd) {
-        ExpectRefused(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-shake"}), server::kRefused, 1);
+        ExpectRefused(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-shake"}), server::kRefused,
+                      1);
     } else {
         const auto reward =
             Read<wire::ShakeRewardResp>(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-shake"}));
@@ -377,16 +380,36 @@ TEST_F(ServerGameTest, EveryOtherCallAnswersItsRecord) {
     EXPECT_GE(rank.myRank, 1);
 }
 
+TEST_F(ServerGameTest, EveryCallOfTheTableIsDispatchedAndNothingElse) {
+    Start();
+    LogIn();
+    // Each call goes out as the client sends it: its request record at its defaults, or no body.
+    wire::api::ForEachApiCall([&](auto call) {
+        using ApiCall = decltype(call);
+        std::string body;
+        if constexpr (!ApiCall::kNoBody) {
+            body = engine::ToJson(typename ApiCall::Request{});
+        }
+        const Outcome outcome = Call(call.id, body);
+        EXPECT_FALSE(outcome.error && outcome.error->errorCode == server::kUnknownApi)
+            << call.id << " has no handler";
+    });
+    for (const std::string_view other : {"Rank", "levelUpReward", "avatar", "ranks"}) {
+        ExpectRefused(Call(other), server::kUnknownApi, 1);
+    }
+}
+
 TEST_F(ServerGameTest, RefusalsOfThePipelineCarryTheirActions) {
     Start();
     // Before the handshake the refusal comes under the bootstrap key, which the client does not
     // hold yet.
     ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}), 1000, 1);
     Connect();
-    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}), server::kNotLoggedIn, 2);
+    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}), server::kNotLoggedIn,
+                  2);
     ExpectRefused(Call("noSuchCall"), server::kUnknownApi, 1);
-    ExpectRefused(Call(wire::api::kLogin.id, wire::StartPage::LoginReq{"404"}), server::kUnknownPlayer,
-                  1);
+    ExpectRefused(Call(wire::api::kLogin.id, wire::StartPage::LoginReq{"404"}),
+                  server::kUnknownPlayer, 1);
     LogIn();
     EXPECT_TRUE(Call(wire::api::kRefresh.id).msg);
     clock->Advance(balance.sessionIdle + 1);

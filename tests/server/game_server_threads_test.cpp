@@ -118,7 +118,8 @@ TEST(GameServerThreads, ManyCallsAtOnceAllSucceedAndEveryCollectIsStored) {
                     const auto answer =
                         collecting
                             ? session.Call(wire::api::kCollect.id, collect)
-                            : session.Call(round % 2 ? wire::api::kRank.id : wire::api::kRefresh.id, "");
+                            : session.Call(round % 2 ? wire::api::kRank.id : wire::api::kRefresh.id,
+                                           "");
                     failures += answer ? 0 : 1;
                     if (collecting && answer) {
                         collected[static_cast<std::size_t>(t)] +=

@@ -113,8 +113,8 @@ void UserCenterView::RefreshRMB() {
 }
 
 void UserCenterView::GetProgressInfo() {
-    _schedule = CallServer(*this, wire::api::kGetBonusBuildingSchedule,
-                           &UserCenterView::ReadProgressInfo);
+    _schedule =
+        CallServer(*this, wire::api::kGetBonusBuildingSchedule, &UserCenterView::ReadProgressInfo);
 }
 
 void UserCenterView::ReadProgressInfo(const wire::BonusBuildingScheduleResp& answer) {

@@ -217,6 +217,9 @@ class MainPage : public engine::Component {
     void OnShakeAnswer(const wire::ShakeResp& shake);
     void OnLvUpRedPocketAnswer(const wire::GetLvUpRedPocketResp& pocket);
     void SendFlyMoneyClaim();
+    /// The player a claim's answer applies to; without one the answer is dropped and the
+    /// screen released.
+    Player* ClaimingPlayer(std::string_view id);
     /// A bonus claim that could not be sent releases the screen at once.
     void UnmaskUnlessSent(const CallHandle& claim);
     /// The failure handler of the claims that hold the screen: it releases it.

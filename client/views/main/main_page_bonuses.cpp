@@ -27,6 +27,15 @@ constexpr char kRmb[] = "Rmb";
 
 }  // namespace
 
+Player* MainPage::ClaimingPlayer(std::string_view id) {
+    Player* player = GetPlayer();
+    if (!player) {
+        GetLog().Error(std::string(id) + " answer ignored: no player");
+        SetMaskStates(false);
+    }
+    return player;
+}
+
 void MainPage::UnmaskUnlessSent(const CallHandle& claim) {
     if (!claim.InFlight()) {
         SetMaskStates(false);
@@ -64,10 +73,8 @@ void MainPage::OnClickRedRain() {
 }
 
 void MainPage::ReadRainInfo(const wire::RedPocketRainResp& rain) {
-    Player* player = GetPlayer();
+    Player* player = ClaimingPlayer(wire::api::kRedPocketRain.id);
     if (!player) {
-        GetLog().Error("redpocketrain answer ignored: no player");
-        SetMaskStates(false);
         return;
     }
     player->SetRmb(rain.rmb);
@@ -95,10 +102,8 @@ void MainPage::OnClickGetRedPocket() {
 }
 
 void MainPage::OnLvUpRedPocketAnswer(const wire::GetLvUpRedPocketResp& pocket) {
-    Player* player = GetPlayer();
+    Player* player = ClaimingPlayer(wire::api::kGetLvUpRedPocket.id);
     if (!player) {
-        GetLog().Error("getLvUpRedPocket answer ignored: no player");
-        SetMaskStates(false);
         return;
     }
     player->SetRmb(pocket.totalRMB);
@@ -118,10 +123,8 @@ void MainPage::OnClickOnLine() {
 }
 
 void MainPage::ReadOnlineInfo(const wire::OnlieRewardResp& online) {
-    Player* player = GetPlayer();
+    Player* player = ClaimingPlayer(wire::api::kGetOnlineReward.id);
     if (!player) {
-        GetLog().Error("getOnlineReward answer ignored: no player");
-        SetMaskStates(false);
         return;
     }
     const float amount = online.money;
@@ -149,15 +152,13 @@ void MainPage::OnClickShake() {
     GetWorld().Host().Vibrate(kVibrateMilliseconds);
     SetMaskStates(true);
     GetWorld().Host().Vibrate(kVibrateMilliseconds);
-    UnmaskUnlessSent(CallServer(*this, wire::api::kShake, &MainPage::OnShakeAnswer,
-                                &MainPage::OnClaimFailed));
+    UnmaskUnlessSent(
+        CallServer(*this, wire::api::kShake, &MainPage::OnShakeAnswer, &MainPage::OnClaimFailed));
 }
 
 void MainPage::OnShakeAnswer(const wire::ShakeResp& shake) {
-    Player* player = GetPlayer();
+    Player* player = ClaimingPlayer(wire::api::kShake.id);
     if (!player) {
-        GetLog().Error("shake answer ignored: no player");
-        SetMaskStates(false);
         return;
     }
     switch (shake.shakeEventType) {
@@ -210,7 +211,8 @@ void MainPage::OnClickFlyMoney() {
 }
 
 void MainPage::SendFlyMoneyClaim() {
-    UnmaskUnlessSent(CallServer(*this, wire::api::kGetFlyMoneyBoxReward, &MainPage::ReadFlyMoneyInfo));
+    UnmaskUnlessSent(
+        CallServer(*this, wire::api::kGetFlyMoneyBoxReward, &MainPage::ReadFlyMoneyInfo));
 }
 
 void MainPage::ReadFlyMoneyInfo(const wire::GetFlyMoneyBoxRewardResp& box) {

@@ -10,7 +10,7 @@
 #include "client/model/config.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
-#include "fake_game_server.h"
+#include "support/fake_game_server.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -62,7 +62,8 @@ struct ModelTest : ::testing::Test {
     }
 
     void UseLevels(std::vector<Config::BuildingInfo> levels) {
-        HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig, engine::ToJson(Config::ConfigResp{std::move(levels), "{}", {}}));
+        HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+                     engine::ToJson(Config::ConfigResp{std::move(levels), "{}", {}}));
     }
 
     const Building& TheBuilding() { return *model->GetBuilding(); }

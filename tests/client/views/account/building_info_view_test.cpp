@@ -1,7 +1,6 @@
 // The building catalogue through the game's template against the reference server: greying and
 // locks by the player's level (hidden images included), the red-pocket markers, the detail panel
 // with the server's progress, and reopening.
-#include "client/net/server_call.h"
 #include "client/views/account/building_info_view.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "client/model/config.h"
+#include "client/net/server_call.h"
 #include "client/services/format_utils.h"
 #include "client/ui/bar_filler.h"
 #include "client/ui/views/view_names.h"
@@ -128,7 +128,8 @@ TEST_F(BuildingInfoViewTest, ALockedLevelIgnoresTapsAndAReachedOneOpensItsDetail
 TEST_F(BuildingInfoViewTest, TheDetailShowsTheLastProgressAndOnePicture) {
     OpenAt(5);
     ASSERT_TRUE(game.StepUntil([&] { return Catalogue().Progress() > 0; }));
-    HandleAnswer(wire::api::kGetBonusBuildingSchedule, Catalogue(), &BuildingInfoView::ReadProgressInfo, R"({"schedule":45.67})");
+    HandleAnswer(wire::api::kGetBonusBuildingSchedule, Catalogue(),
+                 &BuildingInfoView::ReadProgressInfo, R"({"schedule":45.67})");
     game.Tap(Slot(2));
     const std::string content = std::string(kDetail) + "/frame/content";
     // The fill starts as a round cap (Min) and takes the rest of the track in proportion.

@@ -1,12 +1,12 @@
 // The ranking through the game's template against the reference server (50 entries), and with
 // answers of other shapes handed to its handler: short lists, long lists, ranks of 0 and below.
-#include "client/net/server_call.h"
 #include "client/views/account/rank_view.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "client/net/server_call.h"
 #include "client/ui/views/view_names.h"
 #include "client/views/account/building_info_view.h"
 #include "client/views/account/rank_item_info.h"
@@ -215,7 +215,8 @@ TEST_F(RankViewTest, AnUnreadableAnswerLeavesTheViewAsItWas) {
     OpenAndWait();
     game.Tap(std::string(kView) + "/pager/next");
     const std::string second = Number(1);
-    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, R"({"myRank":"first","rankItems":7})");
+    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank,
+                 R"({"myRank":"first","rankItems":7})");
     EXPECT_EQ(Rank().CurrentPage(), 2);
     EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "2/5");
     EXPECT_EQ(Number(1), second);

@@ -90,7 +90,8 @@ TEST(GetGoldView, ThePlainChoiceTakesTheOfferWithoutAVideo) {
     game.Open("ui_getgold", {150.0f, true});
     game.Tap(At(kGold, "normal"));
     game.Until([&] { return game.Shown(At(kGold, "sure")); });
-    EXPECT_EQ(game.SentWith(wire::api::kShakeReward.id), (std::vector<std::string>{R"({"adId":""})"}));
+    EXPECT_EQ(game.SentWith(wire::api::kShakeReward.id),
+              (std::vector<std::string>{R"({"adId":""})"}));
     EXPECT_EQ(game.VideoAsks(), 0u);
     EXPECT_EQ(game.Label(At(kGold, "amount/value")), "150");
     EXPECT_EQ(game.GetPlayer().Money(), 150.0f);
