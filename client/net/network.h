@@ -122,8 +122,8 @@ CallHandle Network::StartCall(Caller& owner, ApiCall call, const std::string& js
                               OnAnswer onAnswer, OnFailure onFailure) {
     static_assert(std::is_base_of_v<engine::Component, Caller>, "a call belongs to a component");
     const engine::Ref<Caller> self(owner);
-    // The per-frame walk cancels the call once its owner is gone, so the checks below only
-    // guard against a handler that destroyed it.
+    // The per-frame walk cancels a call whose owner is gone before it advances it; the checks
+    // below are the last guard, should a handler ever be reached another way.
     Request::CallbackHandler onText = [self, onAnswer, onFailure](const std::string& answer) {
         if (Caller* target = self.Get()) {
             HandleAnswer(ApiCall{}, *target, onAnswer, answer, onFailure);
