@@ -20,7 +20,7 @@
 #include "server/game_server.h"
 #include "server/shared_cipher.h"
 #include "wire/account_records.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/building_records.h"
 #include "wire/config_records.h"
 #include "wire/cryption.h"
@@ -52,7 +52,7 @@ class DirectSession {
     bool LogIn() {
         auto bootstrap = Cryption::Create(server::kDefaultBootstrapKey);
         const auto opened = engine::FromJson<wire::Network::ConnectResp>(
-            Call(*bootstrap, wire::api::kConnect,
+            Call(*bootstrap, wire::api::kConnect.id,
                  engine::ToJson(wire::Network::ConnectReq{"anchor-device"}))
                 .value_or(""));
         if (!opened) {
@@ -62,9 +62,9 @@ class DirectSession {
         _key = opened.value.signKey;
         _cipher = Cryption::Create(_key);
         const auto who = engine::FromJson<wire::StartPage::WResponse>(
-            Call(wire::api::kWLogin, engine::ToJson(wire::StartPage::WReq{"anchor:1", ""}))
+            Call(wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{"anchor:1", ""}))
                 .value_or(""));
-        return who && Call(wire::api::kLogin,
+        return who && Call(wire::api::kLogin.id,
                            engine::ToJson(wire::StartPage::LoginReq{who.value.playerId}));
     }
 
@@ -128,14 +128,14 @@ void BM_ServerCipherAndJson(benchmark::State& state) {
         std::function<std::string()> (*writer)(const std::string&);
     };
     const std::vector<Source> sources = {
-        {api::kRefresh, "", nullptr, &Writer<wire::RefreshResp>},
-        {api::kCollect, collect, readCollect, &Writer<wire::Model::CollectResp>},
-        {api::kRank, "", nullptr, &Writer<wire::RankResp>},
-        {api::kRefresh, "", nullptr, &Writer<wire::RefreshResp>},
-        {api::kCollect, collect, readCollect, &Writer<wire::Model::CollectResp>},
-        {api::kConfig, "", nullptr, &Writer<wire::Config::ConfigResp>},
-        {api::kRecord, "", nullptr, &Writer<wire::RecordResp>},
-        {api::kGetBonusBuildingSchedule, "", nullptr, &Writer<wire::BonusBuildingScheduleResp>},
+        {api::kRefresh.id, "", nullptr, &Writer<wire::RefreshResp>},
+        {api::kCollect.id, collect, readCollect, &Writer<wire::Model::CollectResp>},
+        {api::kRank.id, "", nullptr, &Writer<wire::RankResp>},
+        {api::kRefresh.id, "", nullptr, &Writer<wire::RefreshResp>},
+        {api::kCollect.id, collect, readCollect, &Writer<wire::Model::CollectResp>},
+        {api::kConfig.id, "", nullptr, &Writer<wire::Config::ConfigResp>},
+        {api::kRecord.id, "", nullptr, &Writer<wire::RecordResp>},
+        {api::kGetBonusBuildingSchedule.id, "", nullptr, &Writer<wire::BonusBuildingScheduleResp>},
     };
     std::vector<AnchorCall> calls;
     for (const Source& source : sources) {

@@ -32,7 +32,7 @@
 #include "server/balance.h"
 #include "server/game_server.h"
 #include "server/http_routes.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/building_records.h"
 #include "wire/cryption.h"
 #include "wire/envelope.h"
@@ -107,7 +107,7 @@ class LoadClient {
     /// Handshake, WeChat login under `code` and login; false when any of them is refused.
     bool LogIn(const std::string& deviceId, const std::string& code) {
         const auto bootstrap = Cryption::Create(server::kDefaultBootstrapKey);
-        const auto session = Call(*bootstrap, wire::api::kConnect,
+        const auto session = Call(*bootstrap, wire::api::kConnect.id,
                                   engine::ToJson(wire::Network::ConnectReq{deviceId}));
         if (!session) {
             return false;
@@ -121,12 +121,13 @@ class LoadClient {
         if (!_cipher) {
             return false;
         }
-        const auto who = Call(wire::api::kWLogin, engine::ToJson(wire::StartPage::WReq{code, ""}));
+        const auto who =
+            Call(wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{code, ""}));
         if (!who) {
             return false;
         }
         const auto player = engine::FromJson<wire::StartPage::WResponse>(*who);
-        return player && Call(wire::api::kLogin,
+        return player && Call(wire::api::kLogin.id,
                               engine::ToJson(wire::StartPage::LoginReq{player.value.playerId}));
     }
 
@@ -174,10 +175,10 @@ struct MixedCall {
 std::vector<MixedCall> Mix() {
     namespace api = wire::api;
     const std::string collect = engine::ToJson(wire::Model::CollectReq{1.0f});
-    return {{api::kRefresh, ""},      {api::kCollect, collect},
-            {api::kRank, ""},         {api::kRefresh, ""},
-            {api::kCollect, collect}, {api::kConfig, ""},
-            {api::kRecord, ""},       {api::kGetBonusBuildingSchedule, ""}};
+    return {{api::kRefresh.id, ""},      {api::kCollect.id, collect},
+            {api::kRank.id, ""},         {api::kRefresh.id, ""},
+            {api::kCollect.id, collect}, {api::kConfig.id, ""},
+            {api::kRecord.id, ""},       {api::kGetBonusBuildingSchedule.id, ""}};
 }
 
 // Each client logs in, says so on `ready`, and waits on `go` for the end of the timed loop to be

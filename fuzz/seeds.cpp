@@ -16,7 +16,7 @@
 #include "engine/json/json_writer.h"
 #include "fuzz/fuzz_support.h"
 #include "wire/account_records.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/building_records.h"
 #include "wire/cryption.h"
 #include "wire/envelope.h"
@@ -46,26 +46,26 @@ std::vector<std::pair<std::string, std::string>> RealAnswers() {
     const auto call = [&](std::string_view id, std::string_view plain) {
         answers.emplace_back(std::string(id), session.Post(id, plain));
     };
-    call(api::kConnect, R"({"deviceId":"seed-device"})");
-    call(api::kLogin, "{}");  // refused: a fail envelope with its NetError
-    call(api::kWLogin, R"({"code":"seeder:1","shareId":""})");
+    call(api::kConnect.id, R"({"deviceId":"seed-device"})");
+    call(api::kLogin.id, "{}");  // refused: a fail envelope with its NetError
+    call(api::kWLogin.id, R"({"code":"seeder:1","shareId":""})");
     const auto wlogin = engine::FromJson<wire::Request::Response>(answers.back().second);
     const auto player = engine::FromJson<wire::StartPage::WResponse>(wlogin.value.msg);
-    call(api::kLogin, engine::ToJson(wire::StartPage::LoginReq{player.value.playerId}));
-    call(api::kConfig, "");
+    call(api::kLogin.id, engine::ToJson(wire::StartPage::LoginReq{player.value.playerId}));
+    call(api::kConfig.id, "");
     session.Clock().Advance(60'000);
-    call(api::kCollect, R"({"income":12.5})");
-    call(api::kLevelUp, "");
-    call(api::kGetGold, "");
-    call(api::kShake, "");
-    call(api::kSignIn, "");
-    call(api::kRecord, "");
-    call(api::kRank, "");
-    call(api::kGetBonusDetails, "");
-    call(api::kRefresh, "");
-    call(api::kGetOnlineTaskReward, "");
-    call(api::kGetBonusBuildingSchedule, "");
-    call(api::kWithdraw, R"({"id":1})");
+    call(api::kCollect.id, R"({"income":12.5})");
+    call(api::kLevelUp.id, "");
+    call(api::kGetGold.id, "");
+    call(api::kShake.id, "");
+    call(api::kSignIn.id, "");
+    call(api::kRecord.id, "");
+    call(api::kRank.id, "");
+    call(api::kGetBonusDetails.id, "");
+    call(api::kRefresh.id, "");
+    call(api::kGetOnlineTaskReward.id, "");
+    call(api::kGetBonusBuildingSchedule.id, "");
+    call(api::kWithdraw.id, R"({"id":1})");
     return answers;
 }
 

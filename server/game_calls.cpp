@@ -1,9 +1,9 @@
-// The rules of every game call. Each runs inside the savepoint of RunGameCall on the player's
-// loaded state; a Refusal rolls back everything of the call, ad ids included.
+// The rules of every game call, one Handle per descriptor. Each runs inside the savepoint of
+// RunGameCall on the player's loaded state with its request record already read; a Refusal
+// rolls back everything of the call, ad ids included.
 #include <algorithm>
 #include <cmath>
 
-#include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "server/game_server.h"
 #include "server/rules.h"
@@ -24,18 +24,6 @@ constexpr std::int32_t kCashShake = 3;
 constexpr std::int32_t kCashFly = 1;  // shown as rain, as the client shows it
 
 constexpr int kRecordLimit = 100;
-
-template <class Record>
-Record Read(const std::string& plain) {
-    if (plain.empty()) {
-        return Record{};
-    }
-    auto request = engine::FromJson<Record>(plain);
-    if (!request) {
-        throw Refusal{kBadRequest, "请求无法识别", 1};
-    }
-    return std::move(request.value);
-}
 
 [[noreturn]] void Refuse(const char* message) {
     throw Refusal{kRefused, message, 1};
@@ -90,13 +78,13 @@ std::string GameServer::ConfigAnswer(const Balance& balance) {
     return engine::ToJson(answer);
 }
 
-std::string GameServer::Config(Call&) {
+GameServer::Written<wire::Config::ConfigResp> GameServer::Handle(api::Config, Call&) {
     // The balance is fixed for the server's life, and so is its answer.
-    return _configAnswer;
+    return {_configAnswer};
 }
 
-std::string GameServer::Collect(Call& call) {
-    const auto request = Read<wire::Model::CollectReq>(call.plain);
+wire::Model::CollectResp GameServer::Handle(api::Collect, Call& call,
+                                            const wire::Model::CollectReq& request) {
     Produce(call);
     const auto credit = CollectCredit(request.income, call.state.storeGold);
     if (!credit) {
@@ -104,10 +92,10 @@ std::string GameServer::Collect(Call& call) {
     }
     call.state.storeGold -= *credit;
     call.state.money += *credit;
-    return engine::ToJson(wire::Model::CollectResp{F(*credit)});
+    return wire::Model::CollectResp{F(*credit)};
 }
 
-std::string GameServer::LevelUp(Call& call) {
+wire::Model::LevelUpResp GameServer::Handle(api::LevelUp, Call& call) {
     PlayerState& state = call.state;
     const BalanceLevel& level = *_options.balance.Level(state.level);
     if (state.level >= _options.balance.MaxLevel()) {
@@ -125,13 +113,12 @@ std::string GameServer::LevelUp(Call& call) {
     state.storeGold = 0;
     state.storeAnchorMs = static_cast<double>(call.now);
     state.levelUpRewardOwed = level.reward;
-    wire::Model::LevelUpResp answer{
+    return wire::Model::LevelUpResp{
         state.level, F(state.money), success,
         LevelUpPocketState(_options.balance, state.level, state.pocketOpenedUpTo)};
-    return engine::ToJson(answer);
 }
 
-std::string GameServer::GetGold(Call& call) {
+wire::MainPage::GoldResp GameServer::Handle(api::GetGold, Call& call) {
     PlayerState& state = call.state;
     const Balance& balance = _options.balance;
     if (state.goldClicks >= balance.daily.getGold) {
@@ -152,10 +139,10 @@ std::string GameServer::GetGold(Call& call) {
         answer.intoCD = true;
     }
     answer.todayOver = state.goldClicks >= balance.daily.getGold;
-    return engine::ToJson(answer);
+    return answer;
 }
 
-std::string GameServer::GetLvUpRedPocket(Call& call) {
+wire::GetLvUpRedPocketResp GameServer::Handle(api::GetLvUpRedPocket, Call& call) {
     PlayerState& state = call.state;
     const auto ready = ReadyPocketLevel(_options.balance, state.level, state.pocketOpenedUpTo);
     if (!ready) {
@@ -165,13 +152,12 @@ std::string GameServer::GetLvUpRedPocket(Call& call) {
     state.rmb += cash;
     state.pocketOpenedUpTo = *ready;
     _store->AddCash(call.playerId, call.now, cash, kCashLevelUp);
-    wire::GetLvUpRedPocketResp answer{
+    return wire::GetLvUpRedPocketResp{
         LevelUpPocketState(_options.balance, state.level, state.pocketOpenedUpTo), cash,
         F(state.rmb)};
-    return engine::ToJson(answer);
 }
 
-std::string GameServer::Shake(Call& call) {
+wire::ShakeResp GameServer::Handle(api::Shake, Call& call) {
     PlayerState& state = call.state;
     const Balance& balance = _options.balance;
     if (state.shakes >= balance.daily.shake) {
@@ -196,12 +182,11 @@ std::string GameServer::Shake(Call& call) {
     }
     answer.eventValue = F(state.shakeOwedValue);
     answer.shakeTodayIsOver = state.shakes >= balance.daily.shake;
-    return engine::ToJson(answer);
+    return answer;
 }
 
-std::string GameServer::ShakeReward(Call& call) {
+wire::ShakeRewardResp GameServer::Handle(api::ShakeReward, Call& call, const wire::AdReq& request) {
     PlayerState& state = call.state;
-    const auto request = Read<wire::AdReq>(call.plain);
     if (state.shakeOwedType == wire::kShakeGold) {
         double gold = state.shakeOwedValue;
         if (!request.adId.empty()) {
@@ -219,10 +204,10 @@ std::string GameServer::ShakeReward(Call& call) {
     }
     state.shakeOwedType = 0;
     state.shakeOwedValue = 0;
-    return engine::ToJson(wire::ShakeRewardResp{F(state.money), F(state.rmb), AdsLeft(state)});
+    return wire::ShakeRewardResp{F(state.money), F(state.rmb), AdsLeft(state)};
 }
 
-std::string GameServer::GetOnlineReward(Call& call) {
+wire::OnlieRewardResp GameServer::Handle(api::GetOnlineReward, Call& call) {
     PlayerState& state = call.state;
     const Balance& balance = _options.balance;
     if (state.onlineRewards >= balance.daily.onlineReward) {
@@ -242,13 +227,13 @@ std::string GameServer::GetOnlineReward(Call& call) {
     answer.totalMoney = F(state.money);
     answer.dailyTaskInfo = {state.onlineTaskTaken, balance.daily.onlineTaskNeed,
                             state.onlineRewards};
-    return engine::ToJson(answer);
+    return answer;
 }
 
-std::string GameServer::RedPocketRain(Call& call) {
+wire::RedPocketRainResp GameServer::Handle(api::RedPocketRain, Call& call,
+                                           const wire::AdReq& request) {
     PlayerState& state = call.state;
     const Balance& balance = _options.balance;
-    const auto request = Read<wire::AdReq>(call.plain);
     if (state.rains >= balance.daily.redPocketRain) {
         Refuse("今日红包雨已用完");
     }
@@ -261,15 +246,14 @@ std::string GameServer::RedPocketRain(Call& call) {
     ++state.rains;
     state.rainReadyAtMs = call.now + balance.waits.redPocketRain;
     _store->AddCash(call.playerId, call.now, cash, kCashRain);
-    wire::RedPocketRainResp answer{
+    return wire::RedPocketRainResp{
         cash,
         F(state.rmb),
         {std::max(0, balance.daily.redPocketRain - state.rains),
          static_cast<std::int32_t>(WaitLeft(state.rainReadyAtMs, call.now))}};
-    return engine::ToJson(answer);
 }
 
-std::string GameServer::GetFlyMoneyBoxReward(Call& call) {
+wire::GetFlyMoneyBoxRewardResp GameServer::Handle(api::GetFlyMoneyBoxReward, Call& call) {
     PlayerState& state = call.state;
     const Balance& balance = _options.balance;
     if (state.flyBoxes >= balance.daily.flyMoneyBox) {
@@ -290,13 +274,13 @@ std::string GameServer::GetFlyMoneyBoxReward(Call& call) {
                          state.flyBoxes % 2 == 1};
     answer.playerTotalMoney = F(state.money);
     answer.currentRewardMoney = F(gold);
-    return engine::ToJson(answer);
+    return answer;
 }
 
-std::string GameServer::GetFlyRedPocketReward(Call& call) {
+wire::GetFlyRedPocketRewardResp GameServer::Handle(api::GetFlyRedPocketReward, Call& call,
+                                                   const wire::AdReq& request) {
     PlayerState& state = call.state;
     const Balance& balance = _options.balance;
-    const auto request = Read<wire::AdReq>(call.plain);
     if (state.flyPockets >= balance.daily.flyRedPocket) {
         Refuse("今日飞行红包已领完");
     }
@@ -315,13 +299,13 @@ std::string GameServer::GetFlyRedPocketReward(Call& call) {
                                          : WaitLeft(state.flyPocketReadyAtMs, call.now);
     answer.currentRewardRmb = cash;
     answer.playerTotalRmb = F(state.rmb);
-    return engine::ToJson(answer);
+    return answer;
 }
 
-std::string GameServer::LevelUpReward(Call& call) {
+wire::LevelUpRewardView::LevelUpRewardResp GameServer::Handle(
+    api::LevelUpReward, Call& call, const wire::LevelUpRewardView::LevelUpRewardReq& request) {
     PlayerState& state = call.state;
     // The fail dialog sends "{}", which reads as the plain reward.
-    const auto request = Read<wire::LevelUpRewardView::LevelUpRewardReq>(call.plain);
     if (state.levelUpRewardOwed <= 0) {
         Refuse("暂无可领取的奖励");
     }
@@ -332,24 +316,24 @@ std::string GameServer::LevelUpReward(Call& call) {
     }
     state.money += gold;
     state.levelUpRewardOwed = 0;
-    return engine::ToJson(
-        wire::LevelUpRewardView::LevelUpRewardResp{F(state.money), F(gold), AdsLeft(state)});
+    return wire::LevelUpRewardView::LevelUpRewardResp{F(state.money), F(gold), AdsLeft(state)};
 }
 
-std::string GameServer::NoMoneyLvUpADReward(Call& call) {
+wire::NoMoneyView::NoMoneyLvUpADRewardResp GameServer::Handle(
+    api::NoMoneyLvUpADReward, Call& call,
+    const wire::NoMoneyView::NoMoneyLvUpADRewardReq& request) {
     PlayerState& state = call.state;
-    const auto request = Read<wire::NoMoneyView::NoMoneyLvUpADRewardReq>(call.plain);
     const BalanceLevel& level = *_options.balance.Level(state.level);
     if (state.level >= _options.balance.MaxLevel() || state.money >= level.levelup) {
         Refuse("金币已足够升级");
     }
     UseAd(call, request.adId);
     state.money += level.noMoneyReward;
-    return engine::ToJson(wire::NoMoneyView::NoMoneyLvUpADRewardResp{
-        level.noMoneyReward, F(state.money), AdsLeft(state)});
+    return wire::NoMoneyView::NoMoneyLvUpADRewardResp{level.noMoneyReward, F(state.money),
+                                                      AdsLeft(state)};
 }
 
-std::string GameServer::GetBonusDetails(Call& call) {
+wire::RedPocketDetailView::BonusData GameServer::Handle(api::GetBonusDetails, Call& call) {
     const std::int64_t dayStart =
         call.today * kDayMs - std::int64_t{_options.balance.timeZoneMinutes} * 60 * 1000;
     wire::RedPocketDetailView::BonusData answer;
@@ -362,20 +346,20 @@ std::string GameServer::GetBonusDetails(Call& call) {
         answer.bonusPlayerInfos.push_back(
             {row.nickName, PhotoOf(row.playerId), TimeText(call.now)});
     }
-    return engine::ToJson(answer);
+    return answer;
 }
 
-std::string GameServer::Record(Call& call) {
+wire::RecordResp GameServer::Handle(api::Record, Call& call) {
     wire::RecordResp answer;
     for (const auto& row : _store->CashRecords(call.playerId, kRecordLimit)) {
         answer.records.push_back({TimeText(row.atMs), F(row.rmb), row.kind});
     }
-    return engine::ToJson(answer);
+    return answer;
 }
 
-std::string GameServer::Withdraw(Call& call) {
+wire::WithDrawView::WithDrawResp GameServer::Handle(
+    api::Withdraw, Call& call, const wire::WithDrawView::WithDrawReq& request) {
     PlayerState& state = call.state;
-    const auto request = Read<wire::WithDrawView::WithDrawReq>(call.plain);
     const auto* option = _options.balance.WithdrawOption(request.id);
     if (!option) {
         Refuse("提现选项不存在");
@@ -391,14 +375,14 @@ std::string GameServer::Withdraw(Call& call) {
     state.withDrawList.push_back(option->id);
     _store->AddCash(call.playerId, call.now, -static_cast<double>(option->amount),
                     wire::kRecordWithdrawal);
-    return engine::ToJson(wire::WithDrawView::WithDrawResp{F(state.rmb), state.withDrawList});
+    return wire::WithDrawView::WithDrawResp{F(state.rmb), state.withDrawList};
 }
 
-std::string GameServer::Refresh(Call& call) {
-    return engine::ToJson(wire::RefreshResp{F(call.state.rmb)});
+wire::RefreshResp GameServer::Handle(api::Refresh, Call& call) {
+    return wire::RefreshResp{F(call.state.rmb)};
 }
 
-std::string GameServer::SignIn(Call& call) {
+wire::SignInResp GameServer::Handle(api::SignIn, Call& call) {
     PlayerState& state = call.state;
     if (state.lastSignInDay == call.today) {
         Refuse("今日已签到");
@@ -409,10 +393,10 @@ std::string GameServer::SignIn(Call& call) {
     const std::int64_t gold = rewards[std::min<std::size_t>(
         static_cast<std::size_t>(state.signInDays) - 1, rewards.size() - 1)];
     state.money += static_cast<double>(gold);
-    return engine::ToJson(wire::SignInResp{{true, state.signInDays, gold}, F(state.money)});
+    return wire::SignInResp{{true, state.signInDays, gold}, F(state.money)};
 }
 
-std::string GameServer::GetOnlineTaskReward(Call& call) {
+wire::GetOnlineTaskRewardResp GameServer::Handle(api::GetOnlineTaskReward, Call& call) {
     PlayerState& state = call.state;
     const Balance& balance = _options.balance;
     if (state.onlineTaskTaken || state.onlineRewards < balance.daily.onlineTaskNeed) {
@@ -422,15 +406,14 @@ std::string GameServer::GetOnlineTaskReward(Call& call) {
     state.rmb += cash;
     state.onlineTaskTaken = true;
     _store->AddCash(call.playerId, call.now, cash, kCashTask);
-    wire::GetOnlineTaskRewardResp answer{
+    return wire::GetOnlineTaskRewardResp{
         {true, balance.daily.onlineTaskNeed, state.onlineRewards}, cash, F(state.rmb)};
-    return engine::ToJson(answer);
 }
 
-std::string GameServer::SubmitRealName(Call& call) {
+wire::SubmitRealNameResp GameServer::Handle(api::SubmitRealName, Call& call,
+                                            const wire::SubmitRealNameReq& request) {
     PlayerState& state = call.state;
     // The name and number are checked and dropped: never logged, never stored.
-    const auto request = Read<wire::SubmitRealNameReq>(call.plain);
     if (state.hasRealName) {
         Refuse("已完成实名认证");
     }
@@ -439,13 +422,12 @@ std::string GameServer::SubmitRealName(Call& call) {
     }
     state.hasRealName = true;
     state.money += _options.balance.realNameReward;
-    return engine::ToJson(
-        wire::SubmitRealNameResp{true, _options.balance.realNameReward, F(state.money)});
+    return wire::SubmitRealNameResp{true, _options.balance.realNameReward, F(state.money)};
 }
 
-std::string GameServer::GetBonusBuildingSchedule(Call& call) {
+wire::BonusBuildingScheduleResp GameServer::Handle(api::GetBonusBuildingSchedule, Call& call) {
     const double percent = 100.0 * call.state.level / _options.balance.MaxLevel();
-    return engine::ToJson(wire::BonusBuildingScheduleResp{F(percent)});
+    return wire::BonusBuildingScheduleResp{F(percent)};
 }
 
 const GameServer::RankCache& GameServer::Ranking() {
@@ -469,7 +451,7 @@ const GameServer::RankCache& GameServer::Ranking() {
     return *_rankCache;
 }
 
-std::string GameServer::Rank(Call& call) {
+const wire::RankResp& GameServer::Handle(api::Rank, Call& call) {
     const RankCache& ranking = Ranking();
     const auto botsAbove = std::count_if(_bots.begin(), _bots.end(), [&](const RankRow& bot) {
         return bot.level > call.state.level;
@@ -483,7 +465,7 @@ std::string GameServer::Rank(Call& call) {
     }
     // The kept answer is only ever used by the one call on the store.
     _rankCache->answer.myRank = myRank;
-    return engine::ToJson(_rankCache->answer);
+    return _rankCache->answer;
 }
 
 }  // namespace server

@@ -11,7 +11,7 @@
 #include "engine/json/json_writer.h"
 #include "server/random_text.h"
 #include "server/rules.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/envelope.h"
 #include "wire/login_records.h"
 #include "wire/session_records.h"
@@ -31,6 +31,12 @@ std::uint64_t UnpredictableSeed() {
     }
     return seed;
 }
+
+/// The calls HandlePost and Answer run themselves: the handshake and the two logins.
+template <class ApiCall>
+constexpr bool IsSessionCall =
+    std::is_same_v<ApiCall, api::Connect> || std::is_same_v<ApiCall, api::WLogin> ||
+    std::is_same_v<ApiCall, api::Login>;
 
 std::string Success(std::string msg) {
     return engine::ToJson(wire::Request::Response{wire::kSuccessStatus, std::move(msg)});
@@ -77,31 +83,13 @@ GameServer::GameServer(ServerOptions options)
     _store = std::make_unique<PlayerStore>(_options.database);
     _bots = MakeBots(_options.seed ? *_options.seed : 0, _options.balance.MaxLevel());
     _configAnswer = ConfigAnswer(_options.balance);
-    namespace api = wire::api;
-    _handlers = {
-        {std::string(api::kConfig), &GameServer::Config},
-        {std::string(api::kCollect), &GameServer::Collect},
-        {std::string(api::kLevelUp), &GameServer::LevelUp},
-        {std::string(api::kGetGold), &GameServer::GetGold},
-        {std::string(api::kGetLvUpRedPocket), &GameServer::GetLvUpRedPocket},
-        {std::string(api::kShake), &GameServer::Shake},
-        {std::string(api::kGetOnlineReward), &GameServer::GetOnlineReward},
-        {std::string(api::kRedPocketRain), &GameServer::RedPocketRain},
-        {std::string(api::kGetFlyMoneyBoxReward), &GameServer::GetFlyMoneyBoxReward},
-        {std::string(api::kGetFlyRedPocketReward), &GameServer::GetFlyRedPocketReward},
-        {std::string(api::kLevelUpReward), &GameServer::LevelUpReward},
-        {std::string(api::kNoMoneyLvUpADReward), &GameServer::NoMoneyLvUpADReward},
-        {std::string(api::kShakeReward), &GameServer::ShakeReward},
-        {std::string(api::kGetBonusDetails), &GameServer::GetBonusDetails},
-        {std::string(api::kRecord), &GameServer::Record},
-        {std::string(api::kWithdraw), &GameServer::Withdraw},
-        {std::string(api::kRefresh), &GameServer::Refresh},
-        {std::string(api::kSignIn), &GameServer::SignIn},
-        {std::string(api::kGetOnlineTaskReward), &GameServer::GetOnlineTaskReward},
-        {std::string(api::kSubmitRealName), &GameServer::SubmitRealName},
-        {std::string(api::kGetBonusBuildingSchedule), &GameServer::GetBonusBuildingSchedule},
-        {std::string(api::kRank), &GameServer::Rank},
-    };
+    // Every call of the table is a game call but the session's own three, which HandlePost
+    // and Answer run themselves.
+    api::ForEachApiCall([this]<class ApiCall>(ApiCall) {
+        if constexpr (!IsSessionCall<ApiCall>) {
+            _handlers.emplace(ApiCall::id, &GameServer::RunRules<ApiCall>);
+        }
+    });
     _commits = std::make_unique<CommitGroup>(*_store);
 }
 
@@ -115,8 +103,7 @@ void GameServer::SetPublicUrl(std::string url) {
 std::string GameServer::Fail(SharedCipher& cipher, std::string_view id, std::int32_t code,
                              std::string_view message, std::int32_t action) {
     // The API id comes from outside: it goes to the log only when it is one of ours.
-    const bool known = id == wire::api::kConnect || id == wire::api::kWLogin ||
-                       id == wire::api::kLogin || _handlers.contains(id);
+    const bool known = api::IsApiId(id);
     _log.Info("refused " + (known ? std::string(id) : std::string("an unknown call")) + ": code " +
               std::to_string(code));
     const std::string error = engine::ToJson(wire::NetError{code, std::string(message), action});
@@ -132,7 +119,7 @@ std::string GameServer::RefusalFor(std::string_view token, std::string_view id, 
 std::string GameServer::HandlePost(std::string_view id, std::string_view token,
                                    std::string_view body) {
     const std::int64_t now = _clock->NowMs();
-    if (id == wire::api::kConnect) {
+    if (id == api::kConnect.id) {
         return Connect(body, now);
     }
     const auto session = _sessions.Use(token, now);
@@ -165,9 +152,9 @@ std::string GameServer::Answer(std::string_view id, std::string_view token,
     SharedCipher& cipher = *session.cipher;
     try {
         std::string msg;
-        if (id == wire::api::kWLogin) {
+        if (id == api::kWLogin.id) {
             _commits->Run([&](PlayerStore&) { msg = WLogin(session, plain, now); });
-        } else if (id == wire::api::kLogin) {
+        } else if (id == api::kLogin.id) {
             std::string playerId;
             _commits->Run([&](PlayerStore&) { msg = Login(session, plain, now, playerId); });
             // Bound only once the login's changes are durable.
@@ -196,18 +183,18 @@ std::string GameServer::Answer(std::string_view id, std::string_view token,
 std::string GameServer::Connect(std::string_view body, std::int64_t now) {
     const auto plain = _bootstrap->Decrypt(body);
     if (!plain) {
-        return Fail(*_bootstrap, wire::api::kConnect, kBadRequest, "请求无法识别",
+        return Fail(*_bootstrap, api::kConnect.id, kBadRequest, "请求无法识别",
                     wire::kActionShowMessage);
     }
     const auto request = engine::FromJson<wire::Network::ConnectReq>(*plain);
     if (!request || request.value.deviceId.empty()) {
-        return Fail(*_bootstrap, wire::api::kConnect, kBadRequest, "请求无法识别",
+        return Fail(*_bootstrap, api::kConnect.id, kBadRequest, "请求无法识别",
                     wire::kActionShowMessage);
     }
     wire::Network::ConnectResp answer{RandomHex(kTokenLength), RandomHex(kSessionKeyLength)};
     auto cipher = SharedCipher::Create(answer.signKey);
     if (answer.token.empty() || !cipher) {
-        return Fail(*_bootstrap, wire::api::kConnect, kServerFault, "服务器忙，请稍后再试",
+        return Fail(*_bootstrap, api::kConnect.id, kServerFault, "服务器忙，请稍后再试",
                     wire::kActionShowMessage);
     }
     _sessions.Open(answer.token, std::move(cipher), request.value.deviceId, now);
@@ -229,6 +216,26 @@ Record ReadRequest(const std::string& plain) {
 }
 
 }  // namespace
+
+template <class ApiCall>
+std::string GameServer::RunRules(Call& call) {
+    const auto& answer = [&]() -> decltype(auto) {
+        if constexpr (ApiCall::kNoBody) {
+            // A call without a request record reads nothing of what was sent.
+            return Handle(ApiCall{}, call);
+        } else {
+            return Handle(ApiCall{}, call, ReadRequest<typename ApiCall::Request>(call.plain));
+        }
+    }();
+    using Answer = std::remove_cvref_t<decltype(answer)>;
+    if constexpr (std::is_same_v<Answer, Written<typename ApiCall::Answer>>) {
+        return answer.json;
+    } else {
+        static_assert(std::is_same_v<Answer, typename ApiCall::Answer>,
+                      "a call's rules answer its own answer record");
+        return engine::ToJson(answer);
+    }
+}
 
 std::string GameServer::WLogin(const SessionView& session, const std::string& plain,
                                std::int64_t now) {

@@ -36,9 +36,12 @@
 #include "server/session_table.h"
 #include "server/shared_cipher.h"
 #include "wire/account_records.h"
+#include "wire/api_calls.h"
 #include "wire/cryption.h"
 
 namespace server {
+
+namespace api = wire::api;
 
 /// The codes of the server's NetErrors.
 enum ErrorCode : std::int32_t {
@@ -129,29 +132,49 @@ class GameServer {
     std::string RunGameCall(Handler handler, std::string_view token, const SessionView& session,
                             const std::string& plain, std::int64_t now);
 
+    /// The game call `ApiCall`: its request record read from the body (none for a NoBody
+    /// call), its rules run, its answer record written. The constructor registers one for
+    /// every game call of wire::api::ApiCalls.
+    template <class ApiCall>
+    std::string RunRules(Call& call);
+
+    /// An answer already written, for one that is the same for every call.
+    template <class Record>
+    struct Written {
+        const std::string& json;
+    };
+
     static std::string ConfigAnswer(const Balance& balance);
-    std::string Config(Call& call);
-    std::string Collect(Call& call);
-    std::string LevelUp(Call& call);
-    std::string GetGold(Call& call);
-    std::string GetLvUpRedPocket(Call& call);
-    std::string Shake(Call& call);
-    std::string GetOnlineReward(Call& call);
-    std::string RedPocketRain(Call& call);
-    std::string GetFlyMoneyBoxReward(Call& call);
-    std::string GetFlyRedPocketReward(Call& call);
-    std::string LevelUpReward(Call& call);
-    std::string NoMoneyLvUpADReward(Call& call);
-    std::string ShakeReward(Call& call);
-    std::string GetBonusDetails(Call& call);
-    std::string Record(Call& call);
-    std::string Withdraw(Call& call);
-    std::string Refresh(Call& call);
-    std::string SignIn(Call& call);
-    std::string GetOnlineTaskReward(Call& call);
-    std::string SubmitRealName(Call& call);
-    std::string GetBonusBuildingSchedule(Call& call);
-    std::string Rank(Call& call);
+    // The rules of the game calls, one per descriptor: a descriptor without one does not build.
+    Written<wire::Config::ConfigResp> Handle(api::Config, Call& call);
+    wire::Model::CollectResp Handle(api::Collect, Call& call,
+                                    const wire::Model::CollectReq& request);
+    wire::Model::LevelUpResp Handle(api::LevelUp, Call& call);
+    wire::MainPage::GoldResp Handle(api::GetGold, Call& call);
+    wire::GetLvUpRedPocketResp Handle(api::GetLvUpRedPocket, Call& call);
+    wire::ShakeResp Handle(api::Shake, Call& call);
+    wire::OnlieRewardResp Handle(api::GetOnlineReward, Call& call);
+    wire::RedPocketRainResp Handle(api::RedPocketRain, Call& call, const wire::AdReq& request);
+    wire::GetFlyMoneyBoxRewardResp Handle(api::GetFlyMoneyBoxReward, Call& call);
+    wire::GetFlyRedPocketRewardResp Handle(api::GetFlyRedPocketReward, Call& call,
+                                           const wire::AdReq& request);
+    wire::LevelUpRewardView::LevelUpRewardResp Handle(
+        api::LevelUpReward, Call& call, const wire::LevelUpRewardView::LevelUpRewardReq& request);
+    wire::NoMoneyView::NoMoneyLvUpADRewardResp Handle(
+        api::NoMoneyLvUpADReward, Call& call,
+        const wire::NoMoneyView::NoMoneyLvUpADRewardReq& request);
+    wire::ShakeRewardResp Handle(api::ShakeReward, Call& call, const wire::AdReq& request);
+    wire::RedPocketDetailView::BonusData Handle(api::GetBonusDetails, Call& call);
+    wire::RecordResp Handle(api::Record, Call& call);
+    wire::WithDrawView::WithDrawResp Handle(api::Withdraw, Call& call,
+                                            const wire::WithDrawView::WithDrawReq& request);
+    wire::RefreshResp Handle(api::Refresh, Call& call);
+    wire::SignInResp Handle(api::SignIn, Call& call);
+    wire::GetOnlineTaskRewardResp Handle(api::GetOnlineTaskReward, Call& call);
+    wire::SubmitRealNameResp Handle(api::SubmitRealName, Call& call,
+                                    const wire::SubmitRealNameReq& request);
+    wire::BonusBuildingScheduleResp Handle(api::GetBonusBuildingSchedule, Call& call);
+    const wire::RankResp& Handle(api::Rank, Call& call);
 
     /// Takes one reward ad: refuses an empty, replayed or (when strict) unreported id, and a
     /// player without ads left today.

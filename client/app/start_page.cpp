@@ -16,7 +16,6 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/text/format.h"
 #include "wire/login_records.h"
@@ -61,7 +60,7 @@ void StartPage::Awake() {
     _waitTime = 0;
     _next = State::Init;
     _state = State::Init;
-    _loginResp.clear();
+    _loginResp = {};
 }
 
 void StartPage::Start() {
@@ -200,21 +199,21 @@ void StartPage::SendWLogin() {
         }
         request.shareId = share.value.playerId;
     }
-    Network::Instance()->Send(
-        "wlogin", engine::ToJson(request),
-        [this, install](const std::string& json) { OnWLogin(json, install); });
+    CallServer(
+        *this, wire::api::kWLogin, request,
+        [this, install](const WResponse& who) { OnWLogin(who, install); },
+        &StartPage::OnLoginStepFailed);
     _state = State::WLogin;
 }
 
-void StartPage::OnWLogin(const std::string& json, const std::string& install) {
-    const auto answer = engine::FromJson<WResponse>(json);
-    if (!answer) {
-        GetLog().Error("wlogin answer unreadable: " + answer.error);
+void StartPage::OnLoginStepFailed(CallEnd end) {
+    if (end == CallEnd::AnswerUnreadable) {
         ShowTips(LocalizedText("net_error"));
         WaitThen(State::Init);
-        return;
     }
-    const WResponse& who = answer.value;
+}
+
+void StartPage::OnWLogin(const WResponse& who, const std::string& install) {
     _playerId = who.playerId;
     Network::Instance()->SetGameURL(who.serverURL);
     if (who.isNewPlayer) {
@@ -233,28 +232,21 @@ void StartPage::OnWLogin(const std::string& json, const std::string& install) {
 }
 
 void StartPage::SendLogin(const std::string& playerId) {
-    Network::Instance()->Send("login", engine::ToJson(LoginReq{playerId}),
-                              [this](const std::string& json) { OnLoginAnswer(json); });
+    CallServer(*this, wire::api::kLogin, LoginReq{playerId}, &StartPage::OnLoginAnswer,
+               &StartPage::OnLoginStepFailed);
     _state = State::Login;
 }
 
-void StartPage::OnLoginAnswer(const std::string& json) {
-    _loginResp = json;
+void StartPage::OnLoginAnswer(const LoginResp& answer) {
+    _loginResp = answer;
     Config::Instance()->Init();
     _progress = 0.8f;
     _state = State::Config;
 }
 
 void StartPage::ApplyLogin() {
-    const auto answer = engine::FromJson<LoginResp>(_loginResp);
-    if (!answer) {
-        GetLog().Error("login answer unreadable: " + answer.error);
-        ShowTips(LocalizedText("net_error"));
-        WaitThen(State::Init);
-        return;
-    }
     _progress = 1;
-    const LoginResp& login = answer.value;
+    const LoginResp& login = _loginResp;
     Model& model = *Model::Instance();
     model.Init(login.level, login.money, TimeUtils::Translate(login.passTime),
                TimeUtils::Translate(login.nextReloadTime));

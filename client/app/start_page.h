@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/net/server_call.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "wire/login_records.h"
 
 class StartPage : public engine::Component {
   public:
@@ -74,9 +76,12 @@ class StartPage : public engine::Component {
     bool CheckError();
     void WaitThen(State next);
     void SendWLogin();
-    void OnWLogin(const std::string& json, const std::string& install);
+    void OnWLogin(const wire::StartPage::WResponse& who, const std::string& install);
     void SendLogin(const std::string& playerId);
-    void OnLoginAnswer(const std::string& json);
+    void OnLoginAnswer(const wire::StartPage::LoginResp& answer);
+    /// An unreadable "wlogin" or "login" answer ends the step as a failure would; a failed
+    /// call has queued its error, which Update takes.
+    void OnLoginStepFailed(CallEnd end);
     void ApplyLogin();
     void StartProgress();
     engine::Sequence Progress();
@@ -89,7 +94,7 @@ class StartPage : public engine::Component {
     float _currentPro = 0;
     float _progress = 0;
     State _state = State::Init;
-    std::string _loginResp;
+    wire::StartPage::LoginResp _loginResp;
     std::string _playerId;
     std::string _serverURL;
     std::string _code;

@@ -4,7 +4,6 @@
 #include "client/services/time_utils.h"
 #include "engine/core/reflect.h"
 #include "engine/json/json_reader.h"
-#include "wire/api_ids.h"
 
 void Config::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Build", Build);
@@ -17,40 +16,25 @@ void Config::Awake() {
 }
 
 void Config::Init() {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("config: no Network to send the request with");
-    } else {
-        network->Send(wire::api::kConfig, "",
-                      [self = engine::Ref<Config>(this)](const std::string& json) {
-                          if (self) {
-                              self->OnConfig(json);
-                          }
-                      });
-    }
+    CallServer(*this, wire::api::kConfig, &Config::OnConfig);
     _ready = false;
 }
 
-void Config::OnConfig(const std::string& json) {
-    auto answer = engine::FromJson<ConfigResp>(json);
-    if (!answer) {
-        GetLog().Error("config answer ignored: " + answer.error);
-        return;
-    }
+void Config::OnConfig(const ConfigResp& answer) {
     _buildings.clear();
-    for (BuildingInfo& info : answer.value.level) {
+    for (BuildingInfo info : answer.level) {
         info.interval = TimeUtils::Translate(info.interval);
-        _buildings.push_back(info);
+        _buildings.push_back(std::move(info));
     }
     _ready = true;
-    const auto misc = engine::FromJson<Misc>(answer.value.misc);
+    const auto misc = engine::FromJson<Misc>(answer.misc);
     if (misc) {
         _cdtime = misc.value.getGoldCD;
     } else {
         _cdtime = 0;
         GetLog().Error("config misc unreadable, the gold cool-down is 0: " + misc.error);
     }
-    _withDrawItems = std::move(answer.value.withdraw);
+    _withDrawItems = answer.withdraw;
 }
 
 const Config::BuildingInfo* Config::GetBuildingInfo(std::int32_t level) const {

@@ -45,8 +45,8 @@ class Config : public SingletonBehaviour<Config> {
     const WithDrawItem* GetDrawItemByAmount(float amount) const;
     const std::vector<WithDrawItem>& GetDrawItems() const { return _withDrawItems; }
 
-    /// Applies the answer of "config" (its record text).
-    void OnConfig(const std::string& json);
+    /// Applies the answer of "config".
+    void OnConfig(const ConfigResp& answer);
 
     void Reflect(engine::FieldVisitor& fields) override;
 

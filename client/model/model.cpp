@@ -5,9 +5,7 @@
 
 #include "client/model/config.h"
 #include "client/net/network.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 
 Building Model::MakeBuilding(std::int32_t level) const {
     const auto& config = Config::Instance();
@@ -59,30 +57,16 @@ float Model::Collect() {
     if (gold == 0) {
         return 0;
     }
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("collect: no Network to send the request with");
-        return 0;
-    }
-    network->Send(wire::api::kCollect, engine::ToJson(CollectReq{gold}),
-                  [self = engine::Ref<Model>(this)](const std::string& json) {
-                      if (self) {
-                          self->OnCollect(json);
-                      }
-                  });
-    return gold;
+    const CallHandle call =
+        CallServer(*this, wire::api::kCollect, CollectReq{gold}, &Model::OnCollect);
+    return call.InFlight() ? gold : 0;
 }
 
-void Model::OnCollect(const std::string& json) {
-    const auto answer = engine::FromJson<CollectResp>(json);
-    if (!answer) {
-        GetLog().Error("collect answer ignored: " + answer.error);
-        return;
-    }
+void Model::OnCollect(const CollectResp& answer) {
     if (!_player) {
         return;
     }
-    _player->SetMoney(_player->Money() + answer.value.income);
+    _player->SetMoney(_player->Money() + answer.income);
     _building->_gold = 0;
 }
 
@@ -99,36 +83,22 @@ bool Model::LevelUp(std::function<void()> onFailure) {
     if (!_player || !_building->HasConfig() || !(_building->_levelup <= _player->Money())) {
         return false;
     }
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("levelup: no Network to send the request with");
-        return false;
-    }
-    network->Send(
-        wire::api::kLevelUp, "",
-        [self = engine::Ref<Model>(this), onFailure](const std::string& json) {
-            if (self && !self->OnLevelUp(json) && onFailure) {
+    // A failed call and an unreadable answer both run onFailure.
+    const CallHandle call = CallServer(
+        *this, wire::api::kLevelUp,
+        [this, onFailure](const LevelUpResp& answer) {
+            if (!OnLevelUp(answer) && onFailure) {
                 onFailure();
             }
         },
-        [onFailure] {
-            if (onFailure) {
-                onFailure();
-            }
-        });
-    return true;
+        onFailure);
+    return call.InFlight();
 }
 
-bool Model::OnLevelUp(const std::string& json) {
-    const auto answer = engine::FromJson<LevelUpResp>(json);
-    if (!answer) {
-        GetLog().Error("levelup answer ignored: " + answer.error);
-        return false;
-    }
+bool Model::OnLevelUp(const LevelUpResp& resp) {
     if (!_player) {
         return false;
     }
-    const LevelUpResp& resp = answer.value;
     // A failed attempt is shown one level up, so that the new building can break.
     _player->LevelUp(resp.success ? resp.level : resp.level + 1, resp.money);
     _break = !resp.success;

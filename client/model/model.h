@@ -44,15 +44,15 @@ class Model : public SingletonBehaviour<Model> {
 
     /// Sends "collect" with the gold in the store; the amount asked for, 0 when nothing was sent.
     float Collect();
-    void OnCollect(const std::string& json);
+    void OnCollect(const CollectResp& answer);
     /// Below the last level, with a price the gold reaches and a next level in the table.
     bool LevelUpCheck() const;
     /// Sends "levelup" when the gold reaches the price; the server decides the outcome. False
     /// when nothing was sent. `onFailure` runs when the call fails or its answer cannot be read,
     /// so that the caller can undo what it started (it does not run when nothing was sent).
     bool LevelUp(std::function<void()> onFailure = {});
-    /// True when the answer was read and applied.
-    bool OnLevelUp(const std::string& json);
+    /// True when the answer was applied.
+    bool OnLevelUp(const LevelUpResp& answer);
     /// Takes the break flag of a failed level-up.
     bool NeedBreak();
     /// After a break: back to the level the server reported.

@@ -76,6 +76,12 @@ void Network::OnDestroy() {
 std::shared_ptr<IRequest> Network::Send(std::string_view id, std::string_view json,
                                         Request::CallbackHandler callbackHandler,
                                         Request::ErrorHandler errorHandler) {
+    return MakeRequest(id, json, std::move(callbackHandler), std::move(errorHandler));
+}
+
+std::shared_ptr<Request> Network::MakeRequest(std::string_view id, std::string_view json,
+                                              Request::CallbackHandler callbackHandler,
+                                              Request::ErrorHandler errorHandler) {
     const std::string& url = _gameUrl.empty() ? _loginUrl : _gameUrl;
     auto transfer = json.empty() ? CreatePostRequest(url, id)
                                  : CreatePostRequest(url, id, _cryption->ConductEncryption(json));
@@ -108,6 +114,10 @@ void Network::Update() {
     // Handlers may send calls; the count is read again before each step so they run this frame.
     for (std::size_t i = 0; i < _requests.size(); ++i) {
         const std::shared_ptr<Request> request = _requests[i];
+        // A call whose owner is gone ends first, as cancelled: it calls nothing, queues nothing.
+        if (request->OwnerGone()) {
+            request->Cancel();
+        }
         request->Update(deltaTime);
         if (request->Remove()) {
             AddErrorMessage(request->Error());
@@ -153,21 +163,27 @@ void Network::Connect() {
     if (_deviceId.empty()) {
         _deviceId = engine::DeviceId(GetWorld().DataFolder(), GetLog());
     }
-    const std::string json = engine::ToJson(ConnectReq{_deviceId});
-    Send("connect", json, [this](const std::string& answer) { OnConnect(answer); });
+    Call(*this, wire::api::kConnect, ConnectReq{_deviceId}, &Network::OnConnect,
+         &Network::OnConnectFailed);
 }
 
-void Network::OnConnect(const std::string& json) {
-    const auto answer = engine::FromJson<ConnectResp>(json);
+void Network::OnConnect(const ConnectResp& answer) {
     // A session key AES can't use ends the handshake as a failed call; the next Connect retries.
-    auto session = answer ? Cryption::Create(answer.value.signKey) : nullptr;
+    auto session = Cryption::Create(answer.signKey);
     if (!session) {
         AddErrorMessage(ClientNetError());
         return;
     }
-    _token = answer.value.token;
+    _token = answer.token;
     _cryption = std::move(session);
     _connected = true;
+}
+
+void Network::OnConnectFailed(CallEnd end) {
+    // A failed call has queued its own error; an unreadable answer ends the handshake as one.
+    if (end == CallEnd::AnswerUnreadable) {
+        AddErrorMessage(ClientNetError());
+    }
 }
 
 void Network::SetGameURL(std::string_view url) {

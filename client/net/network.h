@@ -1,9 +1,12 @@
-// The one gateway to the game server. Every call is Send: an API id, the JSON text of a request
-// record (empty: no body), a success handler that receives the answer record's JSON text, and
-// an optional failure handler. Calls are posted with the headers "Content-Type", "url" (the API
-// id) and "token", their bodies enciphered with the cipher in force; each frame the calls in
-// flight are advanced, timed out, and their answers opened. Failures are logged and queued for
-// the screen in front, which takes them one per frame with ConsumeError.
+// The one gateway to the game server. Screens and services call it with CallServer (below): a
+// descriptor of wire/api_calls.h, its request record (none for a NoBody call), a success handler
+// that takes the answer record, and an optional failure handler; the call belongs to its owner
+// component and is cancelled when the owner goes (see server_call.h). Underneath, every call is
+// Send: an API id, the JSON text of a request record (empty: no body), a handler of the answer
+// record's JSON text and an optional failure handler. Calls are posted with the headers
+// "Content-Type", "url" (the API id) and "token", their bodies enciphered with the cipher in force;
+// each frame the calls in flight are advanced, timed out, and their answers opened. Failures are
+// logged and queued for the screen in front, which takes them one per frame with ConsumeError.
 //
 // The session: Connect sends the device id under the bootstrap key and installs the token and
 // session key of the answer; SetGameURL moves later calls from the login server to the game
@@ -22,6 +25,9 @@
 #include "client/app/singleton_behaviour.h"
 #include "client/net/net_error.h"
 #include "client/net/request.h"
+#include "client/net/server_call.h"
+#include "engine/json/json_writer.h"
+#include "wire/api_calls.h"
 #include "wire/cryption.h"
 #include "wire/session_records.h"
 
@@ -37,9 +43,30 @@ class Network : public SingletonBehaviour<Network> {
     /// Address of the ad-completion notice; a run's "ad-callback-url" setting replaces it.
     std::string CallBackUrl;
 
+    /// The pipeline's own primitive, under Call; screens use CallServer.
     std::shared_ptr<IRequest> Send(std::string_view id, std::string_view json,
                                    Request::CallbackHandler callbackHandler,
                                    Request::ErrorHandler errorHandler = nullptr);
+
+    /// A call of `call` with `request` (a record of one of the call's forms) for `owner`.
+    template <class Caller, class ApiCall, class RequestRecord, class OnAnswer,
+              class OnFailure = std::nullptr_t>
+    requires(!ApiCall::kNoBody) CallHandle
+        Call(Caller& owner, ApiCall call, const RequestRecord& request, OnAnswer onAnswer,
+             OnFailure onFailure = nullptr) {
+        static_assert(ApiCall::template kHasForm<RequestRecord, net_detail::AnswerOf<OnAnswer>>,
+                      "the request and the record the handler takes must be a form of this call");
+        return StartCall(owner, call, engine::ToJson(request), std::move(onAnswer),
+                         std::move(onFailure));
+    }
+    /// A call sent with no body.
+    template <class Caller, class ApiCall, class OnAnswer, class OnFailure = std::nullptr_t>
+    requires(ApiCall::kNoBody) CallHandle
+        Call(Caller& owner, ApiCall call, OnAnswer onAnswer, OnFailure onFailure = nullptr) {
+        static_assert(ApiCall::template kHasForm<wire::NoBody, net_detail::AnswerOf<OnAnswer>>,
+                      "the handler must take the answer record of this call");
+        return StartCall(owner, call, std::string(), std::move(onAnswer), std::move(onFailure));
+    }
     /// The oldest queued failure, removed from the queue; nothing when none waits.
     std::optional<NetError> ConsumeError();
 
@@ -63,7 +90,14 @@ class Network : public SingletonBehaviour<Network> {
     void OnDestroy() override;
 
   private:
-    void OnConnect(const std::string& json);
+    template <class Caller, class ApiCall, class OnAnswer, class OnFailure>
+    CallHandle StartCall(Caller& owner, ApiCall call, const std::string& json, OnAnswer onAnswer,
+                         OnFailure onFailure);
+    std::shared_ptr<Request> MakeRequest(std::string_view id, std::string_view json,
+                                         Request::CallbackHandler callbackHandler,
+                                         Request::ErrorHandler errorHandler);
+    void OnConnect(const ConnectResp& answer);
+    void OnConnectFailed(CallEnd end);
     engine::Sequence SendAdCallBack(std::string url, std::function<void()> callBack);
     void AddErrorMessage(const std::optional<NetError>& error);
     std::shared_ptr<engine::HttpRequest> CreatePostRequest(const std::string& url,
@@ -82,3 +116,41 @@ class Network : public SingletonBehaviour<Network> {
     std::string _bootstrapKey;
     std::string _deviceId;
 };
+
+template <class Caller, class ApiCall, class OnAnswer, class OnFailure>
+CallHandle Network::StartCall(Caller& owner, ApiCall call, const std::string& json,
+                              OnAnswer onAnswer, OnFailure onFailure) {
+    static_assert(std::is_base_of_v<engine::Component, Caller>, "a call belongs to a component");
+    const engine::Ref<Caller> self(owner);
+    // The per-frame walk cancels a call whose owner is gone before it advances it; the checks
+    // below are the last guard, should a handler ever be reached another way.
+    Request::CallbackHandler onText = [self, onAnswer, onFailure](const std::string& answer) {
+        if (Caller* target = self.Get()) {
+            HandleAnswer(ApiCall{}, *target, onAnswer, answer, onFailure);
+        }
+    };
+    Request::ErrorHandler onFailed;
+    if constexpr (!std::is_null_pointer_v<OnFailure>) {
+        onFailed = [self, onFailure] {
+            if (Caller* target = self.Get()) {
+                net_detail::RunFailure(*target, onFailure, CallEnd::Failed);
+            }
+        };
+    }
+    auto request = MakeRequest(call.id, json, std::move(onText), std::move(onFailed));
+    request->SetOwner(self);
+    return CallHandle(request);
+}
+
+/// The one way a screen or service calls the server: Network::Call through the running
+/// service. Without one it logs an error naming the call and sends nothing; the handle then
+/// reads as not in flight.
+template <class Caller, class ApiCall, class... Rest>
+CallHandle CallServer(Caller& owner, ApiCall call, Rest&&... rest) {
+    const auto& network = Network::Instance();
+    if (!network) {
+        owner.GetLog().Error(std::string(call.id) + ": no network to send the call with");
+        return {};
+    }
+    return network->Call(owner, call, std::forward<Rest>(rest)...);
+}

@@ -1,7 +1,8 @@
-// One server call in flight: its HTTP transfer, the cipher it was sent with, and its two
-// handlers. Network advances it once per frame; it ends exactly once, by an answer (success
-// handler, or the failure stored and the failure handler called), by its time limit, or by
-// Cancel, after which it calls nothing. An ended call holds no transfer.
+// One server call in flight: its HTTP transfer, the cipher it was sent with, its two handlers
+// and, for a typed call, the component it belongs to. Network advances it once per frame; it
+// ends exactly once, by an answer (success handler, or the failure stored and the failure
+// handler called), by its time limit, or by Cancel (also when its owner is gone), after which
+// it calls nothing. An ended call holds no transfer.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "client/net/net_error.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/http/http_request.h"
 #include "wire/cryption.h"
 #include "wire/envelope.h"
@@ -34,6 +37,12 @@ class Request final : public IRequest {
 
     void SetCallbackHandler(CallbackHandler handler) { _callbackHandler = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
+    /// The component the call belongs to; once it is destroyed the call is to be cancelled.
+    void SetOwner(engine::Ref<engine::Component> owner) {
+        _owner = std::move(owner);
+        _owned = true;
+    }
+    bool OwnerGone() const { return _owned && !_owner; }
 
     /// How a call ended, each call exactly one way (or abandoned with the service).
     enum class Outcome { Pending, Answered, Failed, Cancelled };
@@ -58,6 +67,8 @@ class Request final : public IRequest {
     std::shared_ptr<ICryption> _cryption;
     CallbackHandler _callbackHandler;
     ErrorHandler _errorHandler;
+    engine::Ref<engine::Component> _owner;
+    bool _owned = false;
     bool _remove = false;
     Outcome _outcome = Outcome::Pending;
     std::optional<NetError> _error;

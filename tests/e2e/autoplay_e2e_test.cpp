@@ -10,7 +10,7 @@
 #include "app/autoplay/autoplay_run.h"
 #include "server/player_store.h"
 #include "support/scratch_folder.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 
 TEST(AutoplayEndToEnd, TwoHoursOfPlayUseTheWholeApiAndEndWhereTheServerStands) {
     test::ScratchFolder scratch;
@@ -30,35 +30,11 @@ TEST(AutoplayEndToEnd, TwoHoursOfPlayUseTheWholeApiAndEndWhereTheServerStands) {
     EXPECT_EQ(summary.logErrors, 0);
     // Failures of the client's own making (time limits, transport) carry code 1000.
     EXPECT_EQ(summary.errors.count("1000"), 0u);
-    namespace api = wire::api;
-    for (const std::string_view id : {api::kConnect,
-                                      api::kWLogin,
-                                      api::kLogin,
-                                      api::kConfig,
-                                      api::kCollect,
-                                      api::kLevelUp,
-                                      api::kGetGold,
-                                      api::kGetLvUpRedPocket,
-                                      api::kShake,
-                                      api::kGetOnlineReward,
-                                      api::kRedPocketRain,
-                                      api::kGetFlyMoneyBoxReward,
-                                      api::kGetFlyRedPocketReward,
-                                      api::kLevelUpReward,
-                                      api::kNoMoneyLvUpADReward,
-                                      api::kShakeReward,
-                                      api::kGetBonusDetails,
-                                      api::kRecord,
-                                      api::kWithdraw,
-                                      api::kRefresh,
-                                      api::kSignIn,
-                                      api::kGetOnlineTaskReward,
-                                      api::kSubmitRealName,
-                                      api::kGetBonusBuildingSchedule,
-                                      api::kRank}) {
-        const auto found = summary.requests.find(std::string(id));
-        EXPECT_TRUE(found != summary.requests.end() && found->second > 0) << id << " never called";
-    }
+    wire::api::ForEachApiCall([&](auto call) {
+        const auto found = summary.requests.find(std::string(call.id));
+        EXPECT_TRUE(found != summary.requests.end() && found->second > 0)
+            << call.id << " never called";
+    });
     EXPECT_GT(summary.level, summary.startLevel);
     EXPECT_GE(summary.levelUpFailures, 1);
     EXPECT_GE(summary.failedAds, 1);

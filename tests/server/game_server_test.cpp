@@ -23,7 +23,7 @@
 #include "support/http_test_server.h"
 #include "support/world_fixture.h"
 #include "wire/account_records.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/building_records.h"
 #include "wire/config_records.h"
 #include "wire/cryption.h"
@@ -119,16 +119,16 @@ struct ServerGameTest : ::testing::Test {
     wire::StartPage::LoginResp LogIn(const std::string& code = "alice:1") {
         Connect();
         const auto who = Read<wire::StartPage::WResponse>(
-            Call(wire::api::kWLogin, wire::StartPage::WReq{code, ""}));
+            Call(wire::api::kWLogin.id, wire::StartPage::WReq{code, ""}));
         network->SetGameURL(who.serverURL);
         return Read<wire::StartPage::LoginResp>(
-            Call(wire::api::kLogin, wire::StartPage::LoginReq{who.playerId}));
+            Call(wire::api::kLogin.id, wire::StartPage::LoginReq{who.playerId}));
     }
 
     /// Lets the building fill its store and collects it.
     void Earn() {
         clock->Advance(kHourMs);
-        Read<wire::Model::CollectResp>(Call(wire::api::kCollect, wire::Model::CollectReq{1e9f}));
+        Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{1e9f}));
     }
 };
 
@@ -146,7 +146,7 @@ TEST_F(ServerGameTest, AHandshakeAndAFullLoginMakeANewPlayer) {
     Start();
     Connect();
     const auto who = Read<wire::StartPage::WResponse>(
-        Call(wire::api::kWLogin, wire::StartPage::WReq{"alice:1", "nobody"}));
+        Call(wire::api::kWLogin.id, wire::StartPage::WReq{"alice:1", "nobody"}));
     EXPECT_TRUE(who.isNewPlayer);
     EXPECT_FALSE(who.playerId.empty());
     EXPECT_EQ(who.serverURL, http->Url("/"));
@@ -154,7 +154,7 @@ TEST_F(ServerGameTest, AHandshakeAndAFullLoginMakeANewPlayer) {
 
     network->SetGameURL(who.serverURL);
     const auto login = Read<wire::StartPage::LoginResp>(
-        Call(wire::api::kLogin, wire::StartPage::LoginReq{who.playerId}));
+        Call(wire::api::kLogin.id, wire::StartPage::LoginReq{who.playerId}));
     EXPECT_EQ(login.level, 1);
     EXPECT_EQ(login.money, 0);
     EXPECT_EQ(login.nickName, "alice");
@@ -168,23 +168,23 @@ TEST_F(ServerGameTest, AHandshakeAndAFullLoginMakeANewPlayer) {
     // The same WeChat user with a new code finds the account, and invites the next one.
     Connect();
     const auto again = Read<wire::StartPage::WResponse>(
-        Call(wire::api::kWLogin, wire::StartPage::WReq{"alice:2", ""}));
+        Call(wire::api::kWLogin.id, wire::StartPage::WReq{"alice:2", ""}));
     EXPECT_FALSE(again.isNewPlayer);
     EXPECT_EQ(again.playerId, who.playerId);
     const auto bob = Read<wire::StartPage::WResponse>(
-        Call(wire::api::kWLogin, wire::StartPage::WReq{"bob", who.playerId}));
+        Call(wire::api::kWLogin.id, wire::StartPage::WReq{"bob", who.playerId}));
     EXPECT_TRUE(bob.isNewPlayer);
     EXPECT_EQ(bob.shareId, who.playerId);
     EXPECT_NE(bob.playerId, who.playerId);
 
-    ExpectRefused(Call(wire::api::kWLogin, wire::StartPage::WReq{"alice:2", ""}), server::kRefused,
-                  1);
+    ExpectRefused(Call(wire::api::kWLogin.id, wire::StartPage::WReq{"alice:2", ""}),
+                  server::kRefused, 1);
 }
 
 TEST_F(ServerGameTest, ConfigCarriesTheLevelTableAndMiscAsText) {
     Start();
     LogIn();
-    const auto config = Read<wire::Config::ConfigResp>(Call(wire::api::kConfig));
+    const auto config = Read<wire::Config::ConfigResp>(Call(wire::api::kConfig.id));
     ASSERT_EQ(config.level.size(), balance.levels.size());
     EXPECT_EQ(config.level[0].level, 1);
     EXPECT_EQ(config.level[0].interval, balance.levels[0].interval);
@@ -201,20 +201,21 @@ TEST_F(ServerGameTest, CollectCreditsOnlyWhatTheBuildingProduced) {
     const auto& level = balance.levels[0];
     clock->Advance(static_cast<std::int64_t>(level.interval) * 3 + 10);
     auto credited =
-        Read<wire::Model::CollectResp>(Call(wire::api::kCollect, wire::Model::CollectReq{1e9f}));
+        Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{1e9f}));
     EXPECT_FLOAT_EQ(credited.income, level.income * 3);
 
     clock->Advance(kHourMs);
     credited =
-        Read<wire::Model::CollectResp>(Call(wire::api::kCollect, wire::Model::CollectReq{1e9f}));
+        Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{1e9f}));
     EXPECT_FLOAT_EQ(credited.income, level.limit) << "the store holds no more than the limit";
     credited =
-        Read<wire::Model::CollectResp>(Call(wire::api::kCollect, wire::Model::CollectReq{5}));
+        Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}));
     EXPECT_EQ(credited.income, 0) << "nothing was produced since";
 
-    ExpectRefused(Call(wire::api::kCollect, wire::Model::CollectReq{-5}), server::kBadRequest, 1);
-    ExpectRefused(Call(wire::api::kCollect, R"({"income":1e300})"), server::kBadRequest, 1);
-    ExpectRefused(Call(wire::api::kCollect, R"({"income":"lots"})"), server::kBadRequest, 1);
+    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{-5}), server::kBadRequest,
+                  1);
+    ExpectRefused(Call(wire::api::kCollect.id, R"({"income":1e300})"), server::kBadRequest, 1);
+    ExpectRefused(Call(wire::api::kCollect.id, R"({"income":"lots"})"), server::kBadRequest, 1);
 
     // A new login hands the client the production it missed, so both stores agree.
     clock->Advance(static_cast<std::int64_t>(level.interval) * 2);
@@ -229,17 +230,17 @@ TEST_F(ServerGameTest, ALevelUpSucceedsWithItsChanceAndAFailureKeepsTheLevel) {
     balance.levels[1].successChance = 0;
     Start();
     LogIn();
-    ExpectRefused(Call(wire::api::kLevelUp), server::kRefused, 1);  // no gold yet
+    ExpectRefused(Call(wire::api::kLevelUp.id), server::kRefused, 1);  // no gold yet
     Earn();
     Earn();
     Earn();
     const float money = 3 * balance.levels[0].limit;
-    auto up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp));
+    auto up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp.id));
     EXPECT_TRUE(up.success);
     EXPECT_EQ(up.level, 2);
     EXPECT_FLOAT_EQ(up.money, money - balance.levels[0].levelup);
 
-    up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp));
+    up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp.id));
     EXPECT_FALSE(up.success);
     EXPECT_EQ(up.level, 2) << "a failed attempt answers the level kept";
     EXPECT_FLOAT_EQ(up.money, money - balance.levels[0].levelup - balance.levels[1].levelup);
@@ -247,23 +248,23 @@ TEST_F(ServerGameTest, ALevelUpSucceedsWithItsChanceAndAFailureKeepsTheLevel) {
 
     // The consolation of the fail dialog ("{}") is paid once.
     const auto reward = Read<wire::FailRewardView::LevelUpRewardResp>(
-        Call(wire::api::kLevelUpReward, std::string("{}")));
+        Call(wire::api::kLevelUpReward.id, std::string("{}")));
     EXPECT_FLOAT_EQ(reward.money, up.money + balance.levels[1].reward);
-    ExpectRefused(Call(wire::api::kLevelUpReward, std::string("{}")), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kLevelUpReward.id, std::string("{}")), server::kRefused, 1);
 }
 
 TEST_F(ServerGameTest, AnAdIdEarnsOneRewardOnly) {
     Start();
     LogIn();
-    const auto first = Read<wire::NoMoneyView::NoMoneyLvUpADRewardResp>(
-        Call(wire::api::kNoMoneyLvUpADReward, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}));
+    const auto first = Read<wire::NoMoneyView::NoMoneyLvUpADRewardResp>(Call(
+        wire::api::kNoMoneyLvUpADReward.id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}));
     EXPECT_FLOAT_EQ(first.addMoney, balance.levels[0].noMoneyReward);
     EXPECT_EQ(first.todayADRemainCount, balance.adPerDay - 1);
     ExpectRefused(
-        Call(wire::api::kNoMoneyLvUpADReward, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}),
+        Call(wire::api::kNoMoneyLvUpADReward.id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}),
         server::kAdRefused, 1);
     ExpectRefused(
-        Call(wire::api::kNoMoneyLvUpADReward, wire::NoMoneyView::NoMoneyLvUpADRewardReq{""}),
+        Call(wire::api::kNoMoneyLvUpADReward.id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{""}),
         server::kAdRefused, 1);
     // The refused calls granted nothing.
     const auto login = LogIn("alice:2");
@@ -276,21 +277,21 @@ TEST_F(ServerGameTest, AWithdrawalUsesItsOptionAndIsRecorded) {
     Start();
     LogIn();
     const auto rain =
-        Read<wire::RedPocketRainResp>(Call(wire::api::kRedPocketRain, wire::AdReq{"ad-rain"}));
+        Read<wire::RedPocketRainResp>(Call(wire::api::kRedPocketRain.id, wire::AdReq{"ad-rain"}));
     EXPECT_FLOAT_EQ(rain.rmb, 0.3f);
     EXPECT_EQ(rain.redPocketRainData.levelCount, balance.daily.redPocketRain - 1);
     EXPECT_EQ(rain.redPocketRainData.clickRedPocketRainCD, balance.waits.redPocketRain);
 
     const auto paid = Read<wire::WithDrawView::WithDrawResp>(
-        Call(wire::api::kWithdraw, wire::WithDrawView::WithDrawReq{1}));
+        Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{1}));
     EXPECT_FLOAT_EQ(paid.rmb, 0);
     EXPECT_EQ(paid.withDrawList, std::vector<std::int32_t>{1});
-    ExpectRefused(Call(wire::api::kWithdraw, wire::WithDrawView::WithDrawReq{1}), server::kRefused,
-                  1);
-    ExpectRefused(Call(wire::api::kWithdraw, wire::WithDrawView::WithDrawReq{99}), server::kRefused,
-                  1);
+    ExpectRefused(Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{1}),
+                  server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{99}),
+                  server::kRefused, 1);
 
-    const auto records = Read<wire::RecordResp>(Call(wire::api::kRecord));
+    const auto records = Read<wire::RecordResp>(Call(wire::api::kRecord.id));
     ASSERT_EQ(records.records.size(), 2u);
     EXPECT_EQ(records.records[0].redPocketType, wire::kRecordWithdrawal);
     EXPECT_FLOAT_EQ(records.records[0].rmb, -0.3f);
@@ -302,17 +303,17 @@ TEST_F(ServerGameTest, AWithdrawalUsesItsOptionAndIsRecorded) {
 TEST_F(ServerGameTest, DailyLimitsStartOverAtLocalMidnight) {
     Start();
     LogIn();
-    const auto first = Read<wire::SignInResp>(Call(wire::api::kSignIn));
+    const auto first = Read<wire::SignInResp>(Call(wire::api::kSignIn.id));
     EXPECT_TRUE(first.signInData.todaySigned);
     EXPECT_EQ(first.signInData.signInDays, 1);
     EXPECT_EQ(first.signInData.rewardMoney, balance.signInRewards[0]);
-    ExpectRefused(Call(wire::api::kSignIn), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kSignIn.id), server::kRefused, 1);
 
     clock->Advance(11 * kHourMs + 59 * 60'000);  // 23:59 local
     LogIn("alice:2");                            // the old session has expired meanwhile
-    ExpectRefused(Call(wire::api::kSignIn), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kSignIn.id), server::kRefused, 1);
     clock->Advance(60'000);  // midnight
-    const auto second = Read<wire::SignInResp>(Call(wire::api::kSignIn));
+    const auto second = Read<wire::SignInResp>(Call(wire::api::kSignIn.id));
     EXPECT_EQ(second.signInData.signInDays, 2);
     EXPECT_EQ(second.money, first.money + balance.signInRewards[1]);
 }
@@ -320,80 +321,102 @@ TEST_F(ServerGameTest, DailyLimitsStartOverAtLocalMidnight) {
 TEST_F(ServerGameTest, EveryOtherCallAnswersItsRecord) {
     Start();
     LogIn();
-    const auto gold = Read<wire::MainPage::GoldResp>(Call(wire::api::kGetGold));
+    const auto gold = Read<wire::MainPage::GoldResp>(Call(wire::api::kGetGold.id));
     EXPECT_GT(gold.addMoney, 0);
-    const auto online = Read<wire::OnlieRewardResp>(Call(wire::api::kGetOnlineReward));
+    const auto online = Read<wire::OnlieRewardResp>(Call(wire::api::kGetOnlineReward.id));
     EXPECT_GT(online.money, 0);
     EXPECT_EQ(online.statusInfo.nextRewardCD, balance.waits.onlineReward);
     EXPECT_EQ(online.dailyTaskInfo.todayOnlineRewardCount, 1);
-    ExpectRefused(Call(wire::api::kGetOnlineReward), server::kRefused, 1);
-    ExpectRefused(Call(wire::api::kGetOnlineTaskReward), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kGetOnlineReward.id), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kGetOnlineTaskReward.id), server::kRefused, 1);
 
-    const auto box = Read<wire::GetFlyMoneyBoxRewardResp>(Call(wire::api::kGetFlyMoneyBoxReward));
+    const auto box =
+        Read<wire::GetFlyMoneyBoxRewardResp>(Call(wire::api::kGetFlyMoneyBoxReward.id));
     EXPECT_GT(box.currentRewardMoney, 0);
     EXPECT_TRUE(box.statusInfo.hasAD);
     const auto fly = Read<wire::GetFlyRedPocketRewardResp>(
-        Call(wire::api::kGetFlyRedPocketReward, wire::AdReq{"ad-fly"}));
+        Call(wire::api::kGetFlyRedPocketReward.id, wire::AdReq{"ad-fly"}));
     EXPECT_GT(fly.currentRewardRmb, 0);
     EXPECT_EQ(fly.statusInfo.nextRewardCD, balance.waits.flyRedPocket);
 
-    const auto shake = Read<wire::ShakeResp>(Call(wire::api::kShake));
+    const auto shake = Read<wire::ShakeResp>(Call(wire::api::kShake.id));
     EXPECT_GE(shake.shakeEventType, wire::kShakeInterstitialAd);
     EXPECT_LE(shake.shakeEventType, wire::kShakeRedPocket);
     if (shake.shakeEventType == wire::kShakeInterstitialAd) {
-        ExpectRefused(Call(wire::api::kShakeReward, wire::AdReq{"ad-shake"}), server::kRefused, 1);
+        ExpectRefused(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-shake"}), server::kRefused,
+                      1);
     } else {
         const auto reward =
-            Read<wire::ShakeRewardResp>(Call(wire::api::kShakeReward, wire::AdReq{"ad-shake"}));
+            Read<wire::ShakeRewardResp>(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-shake"}));
         EXPECT_EQ(reward.todayADRemainCount, balance.adPerDay - 2);
     }
 
-    ExpectRefused(Call(wire::api::kGetLvUpRedPocket), server::kRefused, 1);
-    const auto refresh = Read<wire::RefreshResp>(Call(wire::api::kRefresh));
+    ExpectRefused(Call(wire::api::kGetLvUpRedPocket.id), server::kRefused, 1);
+    const auto refresh = Read<wire::RefreshResp>(Call(wire::api::kRefresh.id));
     EXPECT_FLOAT_EQ(refresh.rmb,
                     fly.playerTotalRmb +
                         (shake.shakeEventType == wire::kShakeRedPocket ? shake.eventValue : 0.0f));
     const auto schedule =
-        Read<wire::BonusBuildingScheduleResp>(Call(wire::api::kGetBonusBuildingSchedule));
+        Read<wire::BonusBuildingScheduleResp>(Call(wire::api::kGetBonusBuildingSchedule.id));
     EXPECT_FLOAT_EQ(schedule.schedule, 100.0f / balance.MaxLevel());
     const auto details =
-        Read<wire::RedPocketDetailView::BonusData>(Call(wire::api::kGetBonusDetails));
+        Read<wire::RedPocketDetailView::BonusData>(Call(wire::api::kGetBonusDetails.id));
     EXPECT_FLOAT_EQ(details.historyIncome, refresh.rmb);
 
-    ExpectRefused(Call(wire::api::kSubmitRealName, wire::SubmitRealNameReq{"张三", "123"}),
+    ExpectRefused(Call(wire::api::kSubmitRealName.id, wire::SubmitRealNameReq{"张三", "123"}),
                   server::kRefused, 1);
     const auto realName = Read<wire::SubmitRealNameResp>(
-        Call(wire::api::kSubmitRealName, wire::SubmitRealNameReq{"张三", "11010519491231002x"}));
+        Call(wire::api::kSubmitRealName.id, wire::SubmitRealNameReq{"张三", "11010519491231002x"}));
     EXPECT_TRUE(realName.hasRealName);
     EXPECT_FLOAT_EQ(realName.rewardMoney, balance.realNameReward);
     ExpectRefused(
-        Call(wire::api::kSubmitRealName, wire::SubmitRealNameReq{"张三", "11010519491231002X"}),
+        Call(wire::api::kSubmitRealName.id, wire::SubmitRealNameReq{"张三", "11010519491231002X"}),
         server::kRefused, 1);
 
-    const auto rank = Read<wire::RankResp>(Call(wire::api::kRank));
+    const auto rank = Read<wire::RankResp>(Call(wire::api::kRank.id));
     ASSERT_EQ(rank.rankItems.size(), 50u);
     EXPECT_EQ(rank.rankItems[0].rank, 1);
     EXPECT_GE(rank.rankItems[0].level, rank.rankItems[49].level);
     EXPECT_GE(rank.myRank, 1);
 }
 
+TEST_F(ServerGameTest, EveryCallOfTheTableIsDispatchedAndNothingElse) {
+    Start();
+    LogIn();
+    // Each call goes out as the client sends it: its request record at its defaults, or no body.
+    wire::api::ForEachApiCall([&](auto call) {
+        using ApiCall = decltype(call);
+        std::string body;
+        if constexpr (!ApiCall::kNoBody) {
+            body = engine::ToJson(typename ApiCall::Request{});
+        }
+        const Outcome outcome = Call(call.id, body);
+        EXPECT_FALSE(outcome.error && outcome.error->errorCode == server::kUnknownApi)
+            << call.id << " has no handler";
+    });
+    for (const std::string_view other : {"Rank", "levelUpReward", "avatar", "ranks"}) {
+        ExpectRefused(Call(other), server::kUnknownApi, 1);
+    }
+}
+
 TEST_F(ServerGameTest, RefusalsOfThePipelineCarryTheirActions) {
     Start();
     // Before the handshake the refusal comes under the bootstrap key, which the client does not
     // hold yet.
-    ExpectRefused(Call(wire::api::kCollect, wire::Model::CollectReq{5}), 1000, 1);
+    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}), 1000, 1);
     Connect();
-    ExpectRefused(Call(wire::api::kCollect, wire::Model::CollectReq{5}), server::kNotLoggedIn, 2);
+    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}), server::kNotLoggedIn,
+                  2);
     ExpectRefused(Call("noSuchCall"), server::kUnknownApi, 1);
-    ExpectRefused(Call(wire::api::kLogin, wire::StartPage::LoginReq{"404"}), server::kUnknownPlayer,
-                  1);
+    ExpectRefused(Call(wire::api::kLogin.id, wire::StartPage::LoginReq{"404"}),
+                  server::kUnknownPlayer, 1);
     LogIn();
-    EXPECT_TRUE(Call(wire::api::kRefresh).msg);
+    EXPECT_TRUE(Call(wire::api::kRefresh.id).msg);
     clock->Advance(balance.sessionIdle + 1);
-    ExpectRefused(Call(wire::api::kRefresh), server::kInvalidSession, 2);
+    ExpectRefused(Call(wire::api::kRefresh.id), server::kInvalidSession, 2);
     clock->Advance(-balance.sessionIdle);
     // An expired session stays expired.
-    ExpectRefused(Call(wire::api::kRefresh), server::kInvalidSession, 2);
+    ExpectRefused(Call(wire::api::kRefresh.id), server::kInvalidSession, 2);
 }
 
 namespace {
@@ -526,13 +549,13 @@ TEST_F(ServerGameTest, StrictAdsMustBeReportedCompleteFirst) {
     Start(true);
     LogIn();
     const wire::NoMoneyView::NoMoneyLvUpADRewardReq ad{"ad-7"};
-    ExpectRefused(Call(wire::api::kNoMoneyLvUpADReward, ad), server::kAdRefused, 1);
+    ExpectRefused(Call(wire::api::kNoMoneyLvUpADReward.id, ad), server::kAdRefused, 1);
 
     httplib::Client client("127.0.0.1", http->Port());
     EXPECT_EQ(client.Get("/adcallback?trans_id=ad-7&extra=10000001")->status, 200);
     EXPECT_EQ(client.Get("/adcallback?extra=10000001")->status, 400);
-    EXPECT_TRUE(Call(wire::api::kNoMoneyLvUpADReward, ad).msg);
-    ExpectRefused(Call(wire::api::kNoMoneyLvUpADReward, ad), server::kAdRefused, 1);
+    EXPECT_TRUE(Call(wire::api::kNoMoneyLvUpADReward.id, ad).msg);
+    ExpectRefused(Call(wire::api::kNoMoneyLvUpADReward.id, ad), server::kAdRefused, 1);
 }
 
 TEST_F(ServerGameTest, AvatarsArePicturesMadeFromTheId) {
@@ -556,31 +579,31 @@ TEST_F(ServerGameTest, PocketsTasksAndDoubledRewardsArePaidOnce) {
     balance.redPockets.task = {0.2f, 0.2f};
     Start();
     EXPECT_EQ(LogIn().lvUpRedPocketStatusInfo.nextPocketStatus, wire::kPocketReady);
-    const auto pocket = Read<wire::GetLvUpRedPocketResp>(Call(wire::api::kGetLvUpRedPocket));
+    const auto pocket = Read<wire::GetLvUpRedPocketResp>(Call(wire::api::kGetLvUpRedPocket.id));
     EXPECT_FLOAT_EQ(pocket.currentPocketRMB, 0.5f);
     EXPECT_EQ(pocket.statusInfo.nextPocketStatus, wire::kPocketLocked);
     EXPECT_EQ(pocket.statusInfo.levelLimit, 5);
-    ExpectRefused(Call(wire::api::kGetLvUpRedPocket), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kGetLvUpRedPocket.id), server::kRefused, 1);
 
-    const auto online = Read<wire::OnlieRewardResp>(Call(wire::api::kGetOnlineReward));
-    const auto task = Read<wire::GetOnlineTaskRewardResp>(Call(wire::api::kGetOnlineTaskReward));
+    const auto online = Read<wire::OnlieRewardResp>(Call(wire::api::kGetOnlineReward.id));
+    const auto task = Read<wire::GetOnlineTaskRewardResp>(Call(wire::api::kGetOnlineTaskReward.id));
     EXPECT_TRUE(task.taskInfo.hasGet);
     EXPECT_FLOAT_EQ(task.totalRMB, 0.7f);
-    ExpectRefused(Call(wire::api::kGetOnlineTaskReward), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kGetOnlineTaskReward.id), server::kRefused, 1);
 
-    const auto shake = Read<wire::ShakeResp>(Call(wire::api::kShake));
+    const auto shake = Read<wire::ShakeResp>(Call(wire::api::kShake.id));
     ASSERT_EQ(shake.shakeEventType, wire::kShakeGold);
-    const auto before = Read<wire::RefreshResp>(Call(wire::api::kRefresh));
+    const auto before = Read<wire::RefreshResp>(Call(wire::api::kRefresh.id));
     const auto doubled =
-        Read<wire::ShakeRewardResp>(Call(wire::api::kShakeReward, wire::AdReq{"ad-s"}));
+        Read<wire::ShakeRewardResp>(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-s"}));
     EXPECT_FLOAT_EQ(doubled.playerTotalRMB, before.rmb);
     EXPECT_FLOAT_EQ(doubled.playerTotalMoney, online.totalMoney + 2 * shake.eventValue);
-    ExpectRefused(Call(wire::api::kShakeReward, wire::AdReq{""}), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::kShakeReward.id, wire::AdReq{""}), server::kRefused, 1);
 
     Earn();
-    const auto up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp));
+    const auto up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp.id));
     const auto reward = Read<wire::LevelUpRewardView::LevelUpRewardResp>(
-        Call(wire::api::kLevelUpReward, wire::LevelUpRewardView::LevelUpRewardReq{"ad-l"}));
+        Call(wire::api::kLevelUpReward.id, wire::LevelUpRewardView::LevelUpRewardReq{"ad-l"}));
     EXPECT_FLOAT_EQ(reward.rewardMoney, 2 * balance.levels[0].reward);
     EXPECT_FLOAT_EQ(reward.money, up.money + reward.rewardMoney);
     EXPECT_EQ(reward.todayADRemainCount, balance.adPerDay - 2);

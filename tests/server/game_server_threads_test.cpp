@@ -17,7 +17,7 @@
 #include "server/player_store.h"
 #include "server/server_clock.h"
 #include "support/scratch_folder.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/building_records.h"
 #include "wire/cryption.h"
 #include "wire/envelope.h"
@@ -37,7 +37,7 @@ class Session {
     bool Open(const std::string& name) {
         auto bootstrap = Cryption::Create(server::kDefaultBootstrapKey);
         const auto opened = engine::FromJson<wire::Network::ConnectResp>(
-            Call(*bootstrap, wire::api::kConnect,
+            Call(*bootstrap, wire::api::kConnect.id,
                  engine::ToJson(wire::Network::ConnectReq{"device-" + name}))
                 .value_or(""));
         if (!opened) {
@@ -46,13 +46,13 @@ class Session {
         _token = opened.value.token;
         _key = opened.value.signKey;
         const auto who = engine::FromJson<wire::StartPage::WResponse>(
-            Call(wire::api::kWLogin, engine::ToJson(wire::StartPage::WReq{name + ":1", ""}))
+            Call(wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{name + ":1", ""}))
                 .value_or(""));
         if (!who) {
             return false;
         }
         playerId = who.value.playerId;
-        return Call(wire::api::kLogin, engine::ToJson(wire::StartPage::LoginReq{playerId}))
+        return Call(wire::api::kLogin.id, engine::ToJson(wire::StartPage::LoginReq{playerId}))
             .has_value();
     }
 
@@ -117,8 +117,9 @@ TEST(GameServerThreads, ManyCallsAtOnceAllSucceedAndEveryCollectIsStored) {
                     const bool collecting = t < kPlayers;
                     const auto answer =
                         collecting
-                            ? session.Call(wire::api::kCollect, collect)
-                            : session.Call(round % 2 ? wire::api::kRank : wire::api::kRefresh, "");
+                            ? session.Call(wire::api::kCollect.id, collect)
+                            : session.Call(round % 2 ? wire::api::kRank.id : wire::api::kRefresh.id,
+                                           "");
                     failures += answer ? 0 : 1;
                     if (collecting && answer) {
                         collected[static_cast<std::size_t>(t)] +=

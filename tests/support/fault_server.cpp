@@ -15,6 +15,7 @@
 #include "engine/json/json_writer.h"
 #include "server/avatar_png.h"
 #include "server/game_server.h"
+#include "wire/api_calls.h"
 #include "wire/cryption.h"
 #include "wire/envelope.h"
 #include "wire/session_records.h"
@@ -226,10 +227,10 @@ void FaultServer::PlanRotation(int period, std::vector<FaultPlan> faults) {
 std::vector<std::string> FaultServer::SessionKeys(std::string_view bootstrapKey) const {
     std::vector<std::string> keys;
     const auto bootstrap = Cryption::Create(bootstrapKey);
-    for (const std::string& answer : Answers("connect")) {
+    for (const std::string& answer : Answers(wire::api::kConnect.id)) {
         const auto plain = bootstrap ? bootstrap->ConductDecrypt(answer) : std::nullopt;
         const auto envelope = engine::FromJson<wire::Request::Response>(plain.value_or(""));
-        const auto session = engine::FromJson<wire::Network::ConnectResp>(envelope.value.msg);
+        const auto session = engine::FromJson<wire::api::Connect::Answer>(envelope.value.msg);
         if (plain && envelope && session) {
             keys.push_back(session.value.signKey);
         }

@@ -14,11 +14,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
-#include "engine/json/json_reader.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
 #include "wire/account_records.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 
 void BuildingInfoView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Back", Back);
@@ -104,26 +103,11 @@ void BuildingInfoView::OnEnter(const engine::ValueList& parms) {
 }
 
 void BuildingInfoView::GetProcressInfo() {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("ui_building_info: no network to ask for the progress");
-        return;
-    }
-    network->Send(wire::api::kGetBonusBuildingSchedule, "",
-                  [self = engine::Ref<BuildingInfoView>(this)](const std::string& json) {
-                      if (self) {
-                          self->ReadProgressInfo(json);
-                      }
-                  });
+    CallServer(*this, wire::api::kGetBonusBuildingSchedule, &BuildingInfoView::ReadProgressInfo);
 }
 
-void BuildingInfoView::ReadProgressInfo(const std::string& json) {
-    const auto answer = engine::FromJson<wire::BonusBuildingScheduleResp>(json);
-    if (!answer) {
-        GetLog().Error("ui_building_info: the progress cannot be read: " + answer.error);
-        return;
-    }
-    _progress = answer.value.schedule;
+void BuildingInfoView::ReadProgressInfo(const wire::BonusBuildingScheduleResp& answer) {
+    _progress = answer.schedule;
 }
 
 void BuildingInfoView::OnBuilding(const BuildingConfig::BuildingItem& item) {

@@ -24,6 +24,7 @@
 #include "engine/scene/prefab_asset.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "wire/account_records.h"
 
 class BuildingItem;
 
@@ -58,8 +59,8 @@ class BuildingInfoView : public UIBase {
 
     void Init() override;
     void OnEnter(const engine::ValueList& parms) override;
-    /// The answer handler of "getBonusBuildingSchedule" (its record text).
-    void ReadProgressInfo(const std::string& json);
+    /// The answer handler of "getBonusBuildingSchedule".
+    void ReadProgressInfo(const wire::BonusBuildingScheduleResp& answer);
     /// Opens the detail panel for a level.
     void OnBuilding(const BuildingConfig::BuildingItem& item);
 

@@ -7,10 +7,9 @@
 #include "client/views/account/money_record_item.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
-#include "engine/json/json_reader.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 
 void MoneyRecordView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("CloseButton", CloseButton);
@@ -31,11 +30,6 @@ void MoneyRecordView::Awake() {
     BindClick(NextBtn, [this] { ShowPage(_page + 1); });
 }
 
-void MoneyRecordView::OnDestroy() {
-    CancelRequest();
-    UIBase::OnDestroy();
-}
-
 void MoneyRecordView::OnEnter(const engine::ValueList& parms) {
     UIBase::OnEnter(parms);
     for (const auto& row : _recordItems) {
@@ -51,39 +45,14 @@ void MoneyRecordView::OnEnter(const engine::ValueList& parms) {
     GetData();
 }
 
-void MoneyRecordView::CancelRequest() {
-    if (_request) {
-        _request->Cancel();
-        _request.reset();
-    }
-}
-
 void MoneyRecordView::GetData() {
-    CancelRequest();
-    const auto& network = Network::Instance();
-    if (!network) {
-        return;
-    }
-    _request = network->Send(
-        wire::api::kRecord, "",
-        [this](const std::string& json) {
-            _request.reset();
-            BindData(json);
-        },
-        [this] {
-            _request.reset();
-            SetShown(EmptyTip, _recordItems.empty());
-        });
+    // Replacing the call still out drops it.
+    _record = CallServer(*this, wire::api::kRecord, &MoneyRecordView::BindData,
+                         [this] { SetShown(EmptyTip, _recordItems.empty()); });
 }
 
-void MoneyRecordView::BindData(const std::string& response) {
-    const auto answer = engine::FromJson<wire::RecordResp>(response);
-    if (!answer) {
-        GetLog().Error("record answer: " + answer.error);
-        SetShown(EmptyTip, _recordItems.empty());
-        return;
-    }
-    for (const auto& record : answer.value.records) {
+void MoneyRecordView::BindData(const wire::RecordResp& answer) {
+    for (const auto& record : answer.records) {
         AddRecord(record);
     }
     SetShown(EmptyTip, _recordItems.empty());

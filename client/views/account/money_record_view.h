@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/request.h"
+#include "client/net/server_call.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -44,8 +44,8 @@ class MoneyRecordView : public UIBase {
     engine::Ref<engine::GameObject> Pager;
 
     void OnEnter(const engine::ValueList& parms) override;
-    /// Reads the answer of "record" and adds its rows.
-    void BindData(const std::string& response);
+    /// Adds the rows of the answer of "record".
+    void BindData(const wire::RecordResp& answer);
     void AddRecord(const wire::RecordItem& recordItem);
 
     /// The rows made at this opening.
@@ -58,14 +58,12 @@ class MoneyRecordView : public UIBase {
 
   protected:
     void Awake() override;
-    void OnDestroy() override;
 
   private:
     void GetData();
-    void CancelRequest();
     void ShowPage(std::int32_t page);
 
     std::vector<engine::Ref<engine::GameObject>> _recordItems;
-    std::shared_ptr<IRequest> _request;
+    CallSlot _record;
     std::int32_t _page = 0;
 };

@@ -9,10 +9,9 @@
 #include "client/views/account/rank_item_info.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
-#include "engine/json/json_reader.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 
 void RankView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("PageInfo", PageInfo);
@@ -40,10 +39,7 @@ void RankView::OnEnter(const engine::ValueList& parms) {
     UIBase::OnEnter(parms);
     // A re-entry while the last call is still out (a view above closed) asks again; the older
     // answer would only be overwritten.
-    if (_request) {
-        _request->Cancel();
-    }
-    _request.reset();
+    _request.Cancel();
     if (_infoList.empty()) {
         RefreshPageLabel();
     }
@@ -51,36 +47,17 @@ void RankView::OnEnter(const engine::ValueList& parms) {
 }
 
 void RankView::OnClose() {
-    if (_request) {
-        _request->Cancel();
-        _request.reset();
-    }
+    _request.Cancel();
     UIBase::OnClose();
 }
 
 void RankView::RequestRank() {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("ui_rankView: no network to ask for the ranking");
-        return;
-    }
-    _request = network->Send(wire::api::kRank, "",
-                             [self = engine::Ref<RankView>(this)](const std::string& json) {
-                                 if (self) {
-                                     self->ReadRank(json);
-                                 }
-                             });
+    _request = CallServer(*this, wire::api::kRank, &RankView::ReadRank);
 }
 
-void RankView::ReadRank(const std::string& json) {
-    _request.reset();
-    auto answer = engine::FromJson<RankResp>(json);
-    if (!answer) {
-        GetLog().Error("ui_rankView: the ranking cannot be read: " + answer.error);
-        return;
-    }
-    _myRank = answer.value.myRank;
-    _rankList = std::move(answer.value.rankItems);
+void RankView::ReadRank(const RankResp& answer) {
+    _myRank = answer.myRank;
+    _rankList = answer.rankItems;
     _pageInfo.clear();
     for (std::int32_t page = 1; page <= kPages; ++page) {
         std::vector<RankItem> list;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/net/server_call.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
@@ -23,7 +24,6 @@
 #include "engine/ui/text.h"
 #include "wire/account_records.h"
 
-class IRequest;
 class RankItemInfo;
 
 namespace engine {
@@ -56,12 +56,12 @@ class RankView : public UIBase {
     engine::Ref<engine::GameObject> Loading;
 
     void OnEnter(const engine::ValueList& parms) override;
-    /// The answer handler of "rank" (its record text).
-    void ReadRank(const std::string& json);
+    /// The answer handler of "rank".
+    void ReadRank(const RankResp& answer);
 
     std::int32_t CurrentPage() const { return _currentPage; }
     std::int32_t MyRank() const { return _myRank; }
-    bool Waiting() const { return _request != nullptr; }
+    bool Waiting() const { return _request.InFlight(); }
     const std::vector<engine::Ref<RankItemInfo>>& Widgets() const { return _infoList; }
 
     void Reflect(engine::FieldVisitor& fields) override;
@@ -84,6 +84,6 @@ class RankView : public UIBase {
     std::vector<RankItem> _rankList;
     std::map<std::int32_t, std::vector<RankItem>> _pageInfo;
     std::vector<engine::Ref<RankItemInfo>> _infoList;
-    std::shared_ptr<IRequest> _request;
+    CallSlot _request;
     std::string _ownPhotoUrl;
 };

@@ -20,10 +20,8 @@
 #include "client/views/dialogs/red_pocket_type.h"
 #include "client/views/dialogs/show_red_pocket_view.h"
 #include "engine/core/reflect.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
 #include "engine/log/log.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 
 namespace {
 
@@ -89,36 +87,9 @@ void UserCenterView::Awake() {
     BindClick(TaskBtn, [this] { OnClickOnlineTaskInfo(); });
 }
 
-void UserCenterView::OnDestroy() {
-    for (Call* call : {&_refresh, &_schedule, &_signIn, &_task, &_realName}) {
-        if (call->request) {
-            call->request->Cancel();
-        }
-        *call = {};
-    }
-    UIBase::OnDestroy();
-}
-
 Player* UserCenterView::GetPlayer() const {
     const auto& model = Model::Instance();
     return model ? model->GetPlayer() : nullptr;
-}
-
-bool UserCenterView::Send(Call& call, std::string_view id, const std::string& json,
-                          std::function<void(const std::string&)> onAnswer) {
-    const auto& network = Network::Instance();
-    if (!network || call.out) {
-        return false;
-    }
-    call.out = true;
-    call.request = network->Send(
-        id, json,
-        [&call, onAnswer = std::move(onAnswer)](const std::string& answer) {
-            call = {};
-            onAnswer(answer);
-        },
-        [&call] { call = {}; });
-    return true;
 }
 
 void UserCenterView::OnEnter(const engine::ValueList& parms) {
@@ -140,38 +111,20 @@ void UserCenterView::Update() {
 
 void UserCenterView::RefreshRMB() {
     // A newer opening asks again; the older answer is not needed.
-    if (_refresh.request) {
-        _refresh.request->Cancel();
-    }
-    _refresh = {};
-    Send(_refresh, wire::api::kRefresh, "", [this](const std::string& json) {
-        const auto answer = engine::FromJson<wire::RefreshResp>(json);
-        if (!answer) {
-            GetLog().Error("refresh answer: " + answer.error);
-            return;
-        }
+    _refresh = CallServer(*this, wire::api::kRefresh, [this](const wire::RefreshResp& answer) {
         if (Player* player = GetPlayer()) {
-            player->SetRmb(answer.value.rmb);
+            player->SetRmb(answer.rmb);
         }
     });
 }
 
 void UserCenterView::GetProgressInfo() {
-    if (_schedule.request) {
-        _schedule.request->Cancel();
-    }
-    _schedule = {};
-    Send(_schedule, wire::api::kGetBonusBuildingSchedule, "",
-         [this](const std::string& json) { ReadProgressInfo(json); });
+    _schedule =
+        CallServer(*this, wire::api::kGetBonusBuildingSchedule, &UserCenterView::ReadProgressInfo);
 }
 
-void UserCenterView::ReadProgressInfo(const std::string& json) {
-    const auto answer = engine::FromJson<wire::BonusBuildingScheduleResp>(json);
-    if (!answer) {
-        GetLog().Error("getBonusBuildingSchedule answer: " + answer.error);
-        return;
-    }
-    _progress = answer.value.schedule;
+void UserCenterView::ReadProgressInfo(const wire::BonusBuildingScheduleResp& answer) {
+    _progress = answer.schedule;
     BindData();
 }
 
@@ -276,25 +229,20 @@ void UserCenterView::OnClickRule() {
 
 void UserCenterView::OnClickSign() {
     const Player* player = GetPlayer();
-    if (!player || player->GetSignInData().todaySigned) {
+    if (!player || player->GetSignInData().todaySigned || _signIn.InFlight()) {
         return;
     }
-    Send(_signIn, wire::api::kSignIn, "", [this](const std::string& json) { ReadSignInfo(json); });
+    _signIn = CallServer(*this, wire::api::kSignIn, &UserCenterView::ReadSignInfo);
 }
 
-void UserCenterView::ReadSignInfo(const std::string& json) {
-    const auto answer = engine::FromJson<SignInResp>(json);
+void UserCenterView::ReadSignInfo(const SignInResp& answer) {
     Player* player = GetPlayer();
-    if (!answer) {
-        GetLog().Error("signin answer: " + answer.error);
-        return;
-    }
     if (!player) {
         return;
     }
-    player->SetMoney(answer.value.money);
-    player->SetSignInData(answer.value.signInData);
-    ShowView<GetGoldView>(static_cast<float>(answer.value.signInData.rewardMoney), false);
+    player->SetMoney(answer.money);
+    player->SetSignInData(answer.signInData);
+    ShowView<GetGoldView>(static_cast<float>(answer.signInData.rewardMoney), false);
     CheckBtnStates();
     if (const auto& sdk = SDKManager::Instance()) {
         sdk->SignDay();
@@ -307,26 +255,20 @@ void UserCenterView::OnClickOnlineTaskInfo() {
         return;
     }
     const auto& task = player->OnlineDailyInfo();
-    if (task.hasGet || task.todayOnlineRewardCount < task.dailyNeedCount) {
+    if (task.hasGet || task.todayOnlineRewardCount < task.dailyNeedCount || _task.InFlight()) {
         return;
     }
-    Send(_task, wire::api::kGetOnlineTaskReward, "",
-         [this](const std::string& json) { ReadOnlineTaskInfo(json); });
+    _task = CallServer(*this, wire::api::kGetOnlineTaskReward, &UserCenterView::ReadOnlineTaskInfo);
 }
 
-void UserCenterView::ReadOnlineTaskInfo(const std::string& json) {
-    const auto answer = engine::FromJson<GetOnlineTaskRewardResp>(json);
+void UserCenterView::ReadOnlineTaskInfo(const GetOnlineTaskRewardResp& answer) {
     Player* player = GetPlayer();
-    if (!answer) {
-        GetLog().Error("getOnlineTaskReward answer: " + answer.error);
-        return;
-    }
     if (!player) {
         return;
     }
-    player->SetOnlineDailyInfo(answer.value.taskInfo);
-    player->SetRmb(answer.value.totalRMB);
-    ShowView<ShowRedPocketView>(answer.value.currentPocketRMB, RedPocketType::Task);
+    player->SetOnlineDailyInfo(answer.taskInfo);
+    player->SetRmb(answer.totalRMB);
+    ShowView<ShowRedPocketView>(answer.currentPocketRMB, RedPocketType::Task);
     CheckBtnStates();
 }
 
@@ -363,28 +305,24 @@ bool UserCenterView::CheckName() const {
 void UserCenterView::OnClickSend() {
     if (!CheckID() || !CheckName()) {
         CashToast(LocalizedText("checkIdCard"));
-    } else if (const Player* player = GetPlayer(); player && !player->HasRealName()) {
+    } else if (const Player* player = GetPlayer();
+               player && !player->HasRealName() && !_realName.InFlight()) {
         // The one place the name and number leave the fields: the enciphered request body.
-        Send(_realName, wire::api::kSubmitRealName,
-             engine::ToJson(SubmitRealNameReq{InputName->GetText(), InputIDCard->GetText()}),
-             [this](const std::string& json) { ReadCallInfo(json); });
+        _realName = CallServer(*this, wire::api::kSubmitRealName,
+                               SubmitRealNameReq{InputName->GetText(), InputIDCard->GetText()},
+                               &UserCenterView::ReadCallInfo);
     }
     BindData();
 }
 
-void UserCenterView::ReadCallInfo(const std::string& json) {
-    const auto answer = engine::FromJson<SubmitRealNameResp>(json);
+void UserCenterView::ReadCallInfo(const SubmitRealNameResp& answer) {
     Player* player = GetPlayer();
-    if (!answer) {
-        GetLog().Error("submitRealName answer: " + answer.error);
-        return;
-    }
     if (!player) {
         return;
     }
-    player->SetHasRealName(answer.value.hasRealName);
-    player->SetMoney(answer.value.playerTotalMoney);
-    ShowView<GetGoldView>(answer.value.rewardMoney, false);
+    player->SetHasRealName(answer.hasRealName);
+    player->SetMoney(answer.playerTotalMoney);
+    ShowView<GetGoldView>(answer.rewardMoney, false);
     CheckBtnStates();
     OnClickBack();
     EmptyInputs();

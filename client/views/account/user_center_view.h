@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "client/model/player.h"
-#include "client/net/request.h"
+#include "client/net/server_call.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -107,7 +107,6 @@ class UserCenterView : public UIBase {
   protected:
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
   private:
     using SignInResp = wire::SignInResp;
@@ -115,16 +114,10 @@ class UserCenterView : public UIBase {
     using SubmitRealNameReq = wire::SubmitRealNameReq;
     using SubmitRealNameResp = wire::SubmitRealNameResp;
 
-    /// One call of this view: its handle while it is out.
-    struct Call {
-        std::shared_ptr<IRequest> request;
-        bool out = false;
-    };
-
     Player* GetPlayer() const;
     void RefreshRMB();
     void GetProgressInfo();
-    void ReadProgressInfo(const std::string& json);
+    void ReadProgressInfo(const wire::BonusBuildingScheduleResp& answer);
     void BindData();
     void BindTaskData();
     void CheckBtnStates();
@@ -132,21 +125,17 @@ class UserCenterView : public UIBase {
     void OnClickSetting();
     void OnClickMoneyRecord();
     void OnClickRule();
-    void ReadSignInfo(const std::string& json);
-    void ReadOnlineTaskInfo(const std::string& json);
-    void ReadCallInfo(const std::string& json);
+    void ReadSignInfo(const SignInResp& answer);
+    void ReadOnlineTaskInfo(const GetOnlineTaskRewardResp& answer);
+    void ReadCallInfo(const SubmitRealNameResp& answer);
     void SetState(const engine::Ref<engine::Image>& image, std::size_t state) const;
     void EmptyInputs();
-    /// Sends through the network service, keeping the handle in `call`; false when there is
-    /// no network or the call is already out.
-    bool Send(Call& call, std::string_view id, const std::string& json,
-              std::function<void(const std::string&)> onAnswer);
 
     float _progress = 0;
-    Call _refresh;
-    Call _schedule;
-    Call _signIn;
-    Call _task;
-    Call _realName;
+    CallSlot _refresh;
+    CallSlot _schedule;
+    CallSlot _signIn;
+    CallSlot _task;
+    CallSlot _realName;
     std::optional<engine::TextureSprite> _headSprite;
 };

@@ -18,11 +18,9 @@
 #include "client/views/account/withdraw_toggle.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 
 void WithDrawView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("CloseButton", CloseButton);
@@ -47,15 +45,6 @@ void WithDrawView::Awake() {
     BindClick(GoToMoneyRecordButton, [this] { GoToMoneyRecord(); });
     BindClick(ShowRuleBtn, [this] { ShowRuleView(); });
     BindClick(GetMoneyBtn, [this] { GetMoney(); });
-}
-
-void WithDrawView::OnDestroy() {
-    // An answer after the view has gone has nowhere to go.
-    if (_request) {
-        _request->Cancel();
-        _request.reset();
-    }
-    UIBase::OnDestroy();
 }
 
 void WithDrawView::OnEnter(const engine::ValueList& parms) {
@@ -164,36 +153,20 @@ void WithDrawView::OnGetMoney(std::int32_t id) {
         CashToast(LocalizedText("not_sufficient_funds"));
         return;
     }
-    const auto& network = Network::Instance();
-    if (!network || _withdrawing) {
+    if (_withdraw.InFlight()) {
         return;
     }
-    _withdrawing = true;
-    _request = network->Send(
-        wire::api::kWithdraw, engine::ToJson(WithDrawReq{id}),
-        [this, id](const std::string& json) {
-            _withdrawing = false;
-            _request.reset();
-            OnWithDraw(json, id);
-        },
-        [this] {
-            _withdrawing = false;
-            _request.reset();
-        });
+    _withdraw = CallServer(*this, wire::api::kWithdraw, WithDrawReq{id},
+                           [this, id](const WithDrawResp& answer) { OnWithDraw(answer, id); });
 }
 
-void WithDrawView::OnWithDraw(const std::string& json, std::int32_t id) {
-    const auto answer = engine::FromJson<WithDrawResp>(json);
-    if (!answer) {
-        GetLog().Error("withdraw answer: " + answer.error);
-        return;
-    }
+void WithDrawView::OnWithDraw(const WithDrawResp& answer, std::int32_t id) {
     Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
     if (!player) {
         return;
     }
-    player->SetRmb(answer.value.rmb);
-    player->UpdateWithDrawList(answer.value.withDrawList);
+    player->SetRmb(answer.rmb);
+    player->UpdateWithDrawList(answer.withDrawList);
     CashToast(LocalizedText("withdraw_success"));
     ClearView();
     BindData();

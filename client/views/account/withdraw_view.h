@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/net/request.h"
+#include "client/net/server_call.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
@@ -64,19 +64,18 @@ class WithDrawView : public UIBase {
 
   protected:
     void Awake() override;
-    void OnDestroy() override;
 
   private:
     void ClearView();
     void BindData();
     void InitView();
     void Place(engine::GameObject& copy, std::size_t index, std::size_t count) const;
-    void OnWithDraw(const std::string& json, std::int32_t id);
+    void OnWithDraw(const WithDrawResp& answer, std::int32_t id);
     void GoToMoneyRecord();
     void ShowRuleView();
 
     std::vector<engine::Ref<WithDrawToggle>> _withDrawToggles;
     std::vector<engine::Ref<engine::GameObject>> _withDrawObjects;
-    std::shared_ptr<IRequest> _request;
-    bool _withdrawing = false;
+    /// One withdrawal at a time.
+    CallSlot _withdraw;
 };

@@ -7,10 +7,8 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
 #include "engine/log/log.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 void FailRewardView::Reflect(engine::FieldVisitor& fields) {
@@ -42,29 +40,14 @@ void FailRewardView::OnEnter(const engine::ValueList& parms) {
 }
 
 void FailRewardView::Send() {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("no network to ask for the fail reward");
-        return;
-    }
-    network->Send(wire::api::kLevelUpReward,
-                  engine::ToJson(wire::FailRewardView::LevelUpRewardReq{}),
-                  [self = engine::Ref<FailRewardView>(this)](const std::string& json) {
-                      if (self) {
-                          self->OnReward(json);
-                      }
-                  });
+    CallServer(*this, wire::api::kLevelUpReward, wire::FailRewardView::LevelUpRewardReq{},
+               &FailRewardView::OnReward);
 }
 
-void FailRewardView::OnReward(const std::string& json) {
-    const auto answer = engine::FromJson<wire::FailRewardView::LevelUpRewardResp>(json);
-    if (!answer) {
-        GetLog().Error("levelupreward answer ignored: " + answer.error);
-        return;
-    }
+void FailRewardView::OnReward(const wire::FailRewardView::LevelUpRewardResp& answer) {
     if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
-        player->SetMoney(answer.value.money);
-        player->SetADTimes(answer.value.todayADRemainCount);
+        player->SetMoney(answer.money);
+        player->SetADTimes(answer.todayADRemainCount);
     }
     // A second answer (a second tap before the first answer) finds the dialog closed already;
     // closing again would close whatever view is shown now and step the level down twice.

@@ -13,6 +13,7 @@
 #include "engine/animation/animation.h"
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
+#include "wire/reward_records.h"
 
 class FailRewardView : public UIBase {
   public:
@@ -33,5 +34,5 @@ class FailRewardView : public UIBase {
 
   private:
     void Send();
-    void OnReward(const std::string& json);
+    void OnReward(const wire::FailRewardView::LevelUpRewardResp& answer);
 };

@@ -8,10 +8,8 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
 #include "engine/log/log.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 void GetGoldView::Reflect(engine::FieldVisitor& fields) {
@@ -67,31 +65,16 @@ void GetGoldView::GetGold(bool isDouble) {
 }
 
 void GetGoldView::GetGoldCallBack(const std::string& adId) {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("no network to ask for the gold reward");
-        return;
-    }
-    network->Send(wire::api::kShakeReward, engine::ToJson(wire::AdReq{adId}),
-                  [self = engine::Ref<GetGoldView>(this)](const std::string& json) {
-                      if (self) {
-                          self->OnGetGold(json);
-                      }
-                  });
+    CallServer(*this, wire::api::kShakeReward, wire::AdReq{adId}, &GetGoldView::OnGetGold);
 }
 
-void GetGoldView::OnGetGold(const std::string& json) {
-    const auto answer = engine::FromJson<wire::ShakeRewardResp>(json);
-    if (!answer) {
-        GetLog().Error("shakeReward answer ignored: " + answer.error);
-        return;
-    }
+void GetGoldView::OnGetGold(const wire::ShakeRewardResp& answer) {
     if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
-        player->SetMoney(answer.value.playerTotalMoney);
-        player->SetADTimes(answer.value.todayADRemainCount);
+        player->SetMoney(answer.playerTotalMoney);
+        player->SetADTimes(answer.todayADRemainCount);
     }
     // The count stays on screen, so it shows what the answer says is left.
-    SetLabel(ADTimes, LocalizedFormat("adtimes", {answer.value.todayADRemainCount}));
+    SetLabel(ADTimes, LocalizedFormat("adtimes", {answer.todayADRemainCount}));
     if (_isDouble) {
         SetLabel(GoldText, FormatUtils::Money(_goldCount * 2));
     }

@@ -15,6 +15,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "wire/reward_records.h"
 
 class GetGoldView : public UIFeed {
   public:
@@ -40,7 +41,7 @@ class GetGoldView : public UIFeed {
     void DoubleGet() { GetGold(true); }
     void GetGold(bool isDouble);
     void GetGoldCallBack(const std::string& adId);
-    void OnGetGold(const std::string& json);
+    void OnGetGold(const wire::ShakeRewardResp& answer);
     /// `start`: the two choice buttons; otherwise the confirm button alone.
     void ChangeBtn(bool start);
 

@@ -8,10 +8,8 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
 #include "engine/log/log.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 void LevelUpRewardView::Reflect(engine::FieldVisitor& fields) {
@@ -66,35 +64,20 @@ void LevelUpRewardView::GetReward(bool isDouble) {
 }
 
 void LevelUpRewardView::Send(const std::string& adId) {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("no network to ask for the level-up reward");
-        return;
-    }
-    network->Send(wire::api::kLevelUpReward,
-                  engine::ToJson(wire::LevelUpRewardView::LevelUpRewardReq{adId}),
-                  [self = engine::Ref<LevelUpRewardView>(this)](const std::string& json) {
-                      if (self) {
-                          self->OnReward(json);
-                      }
-                  });
+    CallServer(*this, wire::api::kLevelUpReward, wire::LevelUpRewardView::LevelUpRewardReq{adId},
+               &LevelUpRewardView::OnReward);
 }
 
-void LevelUpRewardView::OnReward(const std::string& json) {
-    const auto answer = engine::FromJson<wire::LevelUpRewardView::LevelUpRewardResp>(json);
-    if (!answer) {
-        GetLog().Error("levelupreward answer ignored: " + answer.error);
-        return;
-    }
+void LevelUpRewardView::OnReward(const wire::LevelUpRewardView::LevelUpRewardResp& answer) {
     if (Gold) {
-        Gold->Fill({FormatUtils::Money(answer.value.rewardMoney)});
+        Gold->Fill({FormatUtils::Money(answer.rewardMoney)});
     }
     if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
-        player->SetMoney(answer.value.money);
-        player->SetADTimes(answer.value.todayADRemainCount);
+        player->SetMoney(answer.money);
+        player->SetADTimes(answer.todayADRemainCount);
     }
     // The count stays on screen, so it shows what the answer says is left.
-    SetLabel(ADTimes, LocalizedFormat("adtimes", {answer.value.todayADRemainCount}));
+    SetLabel(ADTimes, LocalizedFormat("adtimes", {answer.todayADRemainCount}));
     SetShown(Normal, false);
     SetShown(Double, false);
     SetShown(OK, true);

@@ -13,6 +13,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "wire/reward_records.h"
 
 class LevelUpRewardView : public UIFeed {
   public:
@@ -37,5 +38,5 @@ class LevelUpRewardView : public UIFeed {
   private:
     void GetReward(bool isDouble);
     void Send(const std::string& adId);
-    void OnReward(const std::string& json);
+    void OnReward(const wire::LevelUpRewardView::LevelUpRewardResp& answer);
 };

@@ -8,10 +8,8 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
 #include "engine/log/log.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 void NoMoneyView::Reflect(engine::FieldVisitor& fields) {
@@ -65,34 +63,19 @@ void NoMoneyView::OnAd() {
 }
 
 void NoMoneyView::Send(const std::string& adId) {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("no network to ask for the no-money reward");
-        return;
-    }
-    network->Send(wire::api::kNoMoneyLvUpADReward,
-                  engine::ToJson(wire::NoMoneyView::NoMoneyLvUpADRewardReq{adId}),
-                  [self = engine::Ref<NoMoneyView>(this)](const std::string& json) {
-                      if (self) {
-                          self->OnReward(json);
-                      }
-                  });
+    CallServer(*this, wire::api::kNoMoneyLvUpADReward,
+               wire::NoMoneyView::NoMoneyLvUpADRewardReq{adId}, &NoMoneyView::OnReward);
 }
 
-void NoMoneyView::OnReward(const std::string& json) {
-    const auto answer = engine::FromJson<wire::NoMoneyView::NoMoneyLvUpADRewardResp>(json);
-    if (!answer) {
-        GetLog().Error("noMoneyLvUpADReward answer ignored: " + answer.error);
-        return;
-    }
+void NoMoneyView::OnReward(const wire::NoMoneyView::NoMoneyLvUpADRewardResp& answer) {
     SetShown(Page1, false);
     SetShown(Page2, true);
     PlayPop(Pop2);
     if (Gold2) {
-        Gold2->Fill({FormatUtils::Money(answer.value.addMoney)});
+        Gold2->Fill({FormatUtils::Money(answer.addMoney)});
     }
     if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
-        player->SetMoney(answer.value.totalMoney);
-        player->SetADTimes(answer.value.todayADRemainCount);
+        player->SetMoney(answer.totalMoney);
+        player->SetADTimes(answer.todayADRemainCount);
     }
 }

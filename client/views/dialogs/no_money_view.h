@@ -14,6 +14,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "wire/reward_records.h"
 
 class NoMoneyView : public UIFeed {
   public:
@@ -42,5 +43,5 @@ class NoMoneyView : public UIFeed {
   private:
     void OnAd();
     void Send(const std::string& adId);
-    void OnReward(const std::string& json);
+    void OnReward(const wire::NoMoneyView::NoMoneyLvUpADRewardResp& answer);
 };

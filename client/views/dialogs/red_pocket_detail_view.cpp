@@ -8,10 +8,9 @@
 #include "client/views/dialogs/red_pocket_detail_item.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
-#include "engine/json/json_reader.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_file.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 
 namespace {
 
@@ -58,31 +57,15 @@ void RedPocketDetailView::ClearDetails() {
 }
 
 void RedPocketDetailView::GetData() {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("no network to ask for the red-pocket details");
-        return;
-    }
     const unsigned opening = ++_opening;
-    network->Send(
-        wire::api::kGetBonusDetails, "",
-        [self = engine::Ref<RedPocketDetailView>(this), opening](const std::string& json) {
-            if (self) {
-                self->BindData(json, opening);
-            }
-        });
+    CallServer(*this, wire::api::kGetBonusDetails,
+               [this, opening](const BonusData& data) { BindData(data, opening); });
 }
 
-void RedPocketDetailView::BindData(const std::string& response, unsigned opening) {
+void RedPocketDetailView::BindData(const BonusData& data, unsigned opening) {
     if (opening != _opening) {
         return;
     }
-    const auto answer = engine::FromJson<BonusData>(response);
-    if (!answer) {
-        GetLog().Error("getBonusDetails answer ignored: " + answer.error);
-        return;
-    }
-    const BonusData& data = answer.value;
     SetLabel(LastIncome, LocalizedFormat("money_rule", {data.yesterdayIncome}));
     SetLabel(AllIncome, LocalizedFormat("money_rule", {data.historyIncome}));
     SetLabel(LastIncomeAverage, LocalizedFormat("money_rule2", {data.oneBuildingYesterdayIncome}));

@@ -50,7 +50,7 @@ class RedPocketDetailView : public UIBase {
 
   private:
     void GetData();
-    void BindData(const std::string& response, unsigned opening);
+    void BindData(const BonusData& data, unsigned opening);
     void AddDetail(const BonusPlayerInfo& detail);
     void ClearDetails();
     void OnClickRule();

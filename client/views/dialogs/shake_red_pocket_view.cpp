@@ -8,11 +8,9 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
 #include "engine/log/log.h"
 #include "engine/text/format.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 void ShakeRedPocketView::Reflect(engine::FieldVisitor& fields) {
@@ -61,31 +59,16 @@ void ShakeRedPocketView::ClickAd() {
 }
 
 void ShakeRedPocketView::ShakeCallBack(const std::string& adId) {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("no network to claim the shake red pocket");
-        return;
-    }
-    network->Send(wire::api::kShakeReward, engine::ToJson(wire::AdReq{adId}),
-                  [self = engine::Ref<ShakeRedPocketView>(this)](const std::string& json) {
-                      if (self) {
-                          self->OnClaimed(json);
-                      }
-                  });
+    CallServer(*this, wire::api::kShakeReward, wire::AdReq{adId}, &ShakeRedPocketView::OnClaimed);
 }
 
-void ShakeRedPocketView::OnClaimed(const std::string& json) {
-    const auto answer = engine::FromJson<wire::ShakeRewardResp>(json);
-    if (!answer) {
-        GetLog().Error("shakeReward answer ignored: " + answer.error);
-        return;
-    }
+void ShakeRedPocketView::OnClaimed(const wire::ShakeRewardResp& answer) {
     if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
-        player->SetRmb(answer.value.playerTotalRMB);
-        player->SetADTimes(answer.value.todayADRemainCount);
+        player->SetRmb(answer.playerTotalRMB);
+        player->SetADTimes(answer.todayADRemainCount);
     }
     // The count stays on screen, so it shows what the answer says is left.
-    SetLabel(ADTimes, LocalizedFormat("adtimes", {answer.value.todayADRemainCount}));
+    SetLabel(ADTimes, LocalizedFormat("adtimes", {answer.todayADRemainCount}));
     Toast(engine::Format(kClaimedToast, {_money}));
     SetShown(CloseButton, false);
     SetShown(AdButton, false);

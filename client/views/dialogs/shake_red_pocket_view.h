@@ -13,6 +13,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "wire/reward_records.h"
 
 class ShakeRedPocketView : public UIFeed {
   public:
@@ -40,7 +41,7 @@ class ShakeRedPocketView : public UIFeed {
     void InitView();
     void ClickAd();
     void ShakeCallBack(const std::string& adId);
-    void OnClaimed(const std::string& json);
+    void OnClaimed(const wire::ShakeRewardResp& answer);
 
     float _money = 0;
 };

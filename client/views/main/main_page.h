@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/net/server_call.h"
 #include "client/ui/bar_filler.h"
 #include "client/ui/building_controller.h"
 #include "client/ui/play_once.h"
@@ -40,6 +41,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite_asset.h"
 #include "engine/ui/text.h"
+#include "wire/building_records.h"
+#include "wire/reward_records.h"
 #include "wire/status_records.h"
 
 class Player;
@@ -150,11 +153,11 @@ class MainPage : public engine::Component {
     void OnClickFlyMoney();
     void OnClickFlyRmb();
 
-    // Answer handlers of the bonuses (the answer record's JSON text).
-    void ReadRainInfo(const std::string& json);
-    void ReadOnlineInfo(const std::string& json);
-    void ReadFlyMoneyInfo(const std::string& json);
-    void ReadFlyRmbInfo(const std::string& json);
+    // Answer handlers of the bonuses.
+    void ReadRainInfo(const wire::RedPocketRainResp& rain);
+    void ReadOnlineInfo(const wire::OnlieRewardResp& online);
+    void ReadFlyMoneyInfo(const wire::GetFlyMoneyBoxRewardResp& box);
+    void ReadFlyRmbInfo(const wire::GetFlyRedPocketRewardResp& box);
 
     void SetMaskStates(bool isShow);
 
@@ -197,7 +200,7 @@ class MainPage : public engine::Component {
 
     // Gold clicks.
     void SendClickGold();
-    void OnGoldAnswer(const std::string& json);
+    void OnGoldAnswer(const wire::MainPage::GoldResp& gold);
     engine::Sequence PlayGoldText(float num);
     engine::Sequence GoldCD(float CDTime);
 
@@ -207,13 +210,16 @@ class MainPage : public engine::Component {
     void SetPocketStatus(const wire::LvUpRedPocketStatusInfo& statusInfo);
     void CheckFlyStates(float deltaTime);
     void ShowFlyReward(std::int32_t type);
-    void OnShakeAnswer(const std::string& json);
-    void OnLvUpRedPocketAnswer(const std::string& json);
+    void OnShakeAnswer(const wire::ShakeResp& shake);
+    void OnLvUpRedPocketAnswer(const wire::GetLvUpRedPocketResp& pocket);
     void SendFlyMoneyClaim();
-    /// Sends a bonus request whose answer reaches `onAnswer` while the page lives; with
-    /// `maskOnFailure` a failure hides Mask.
-    void SendBonus(std::string_view id, std::string json,
-                   std::function<void(const std::string&)> onAnswer, bool maskOnFailure);
+    /// The player a claim's answer applies to; without one the answer is dropped and the
+    /// screen released.
+    Player* ClaimingPlayer(std::string_view id);
+    /// A bonus claim that could not be sent releases the screen at once.
+    void UnmaskUnlessSent(const CallHandle& claim);
+    /// The failure handler of the claims that hold the screen: it releases it.
+    void OnClaimFailed() { SetMaskStates(false); }
 
     void Listen(const engine::Ref<engine::Button>& button, std::function<void()> handler);
     void PlaySound(std::string_view name);

@@ -18,9 +18,7 @@
 #include "client/views/dialogs/show_red_pocket_view.h"
 #include "client/views/main/main_page.h"
 #include "engine/core/world.h"
-#include "engine/json/json_reader.h"
-#include "engine/json/json_writer.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 namespace {
@@ -33,31 +31,19 @@ constexpr char kRmb[] = "Rmb";
 
 }  // namespace
 
-void MainPage::SendBonus(std::string_view id, std::string json,
-                         std::function<void(const std::string&)> onAnswer, bool maskOnFailure) {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error(std::string(id) + ": no Network to send the request with");
+Player* MainPage::ClaimingPlayer(std::string_view id) {
+    Player* player = GetPlayer();
+    if (!player) {
+        GetLog().Error(std::string(id) + " answer ignored: no player");
         SetMaskStates(false);
-        return;
     }
-    Request::ErrorHandler onFailure;
-    if (maskOnFailure) {
-        onFailure = [self = engine::Ref<MainPage>(this)] {
-            if (self) {
-                self->SetMaskStates(false);
-            }
-        };
+    return player;
+}
+
+void MainPage::UnmaskUnlessSent(const CallHandle& claim) {
+    if (!claim.InFlight()) {
+        SetMaskStates(false);
     }
-    network->Send(
-        id, json,
-        [self = engine::Ref<MainPage>(this),
-         onAnswer = std::move(onAnswer)](const std::string& answer) {
-            if (self) {
-                onAnswer(answer);
-            }
-        },
-        std::move(onFailure));
 }
 
 void MainPage::OnClickRedRain() {
@@ -76,9 +62,9 @@ void MainPage::OnClickRedRain() {
         AdType::RedRain,
         [self = engine::Ref<MainPage>(this)](const std::string& adId) {
             if (self) {
-                self->SendBonus(
-                    wire::api::kRedPocketRain, engine::ToJson(wire::AdReq{adId}),
-                    [self](const std::string& json) { self->ReadRainInfo(json); }, true);
+                self->UnmaskUnlessSent(CallServer(*self, wire::api::kRedPocketRain,
+                                                  wire::AdReq{adId}, &MainPage::ReadRainInfo,
+                                                  &MainPage::OnClaimFailed));
             }
         },
         // No request follows a video that did not complete, so nothing else would release
@@ -90,15 +76,11 @@ void MainPage::OnClickRedRain() {
         });
 }
 
-void MainPage::ReadRainInfo(const std::string& json) {
-    const auto answer = engine::FromJson<wire::RedPocketRainResp>(json);
-    Player* player = GetPlayer();
-    if (!answer || !player) {
-        GetLog().Error("redpocketrain answer ignored: " + answer.error);
-        SetMaskStates(false);
+void MainPage::ReadRainInfo(const wire::RedPocketRainResp& rain) {
+    Player* player = ClaimingPlayer(wire::api::kRedPocketRain.id);
+    if (!player) {
         return;
     }
-    const wire::RedPocketRainResp& rain = answer.value;
     player->SetRmb(rain.rmb);
     player->SetRedRainCd(static_cast<float>(rain.redPocketRainData.clickRedPocketRainCD) / 1000);
     player->SetRedRainCount(rain.redPocketRainData.levelCount);
@@ -119,20 +101,15 @@ void MainPage::OnClickGetRedPocket() {
         return;
     }
     SetMaskStates(true);
-    SendBonus(
-        wire::api::kGetLvUpRedPocket, "",
-        [this](const std::string& json) { OnLvUpRedPocketAnswer(json); }, true);
+    UnmaskUnlessSent(CallServer(*this, wire::api::kGetLvUpRedPocket,
+                                &MainPage::OnLvUpRedPocketAnswer, &MainPage::OnClaimFailed));
 }
 
-void MainPage::OnLvUpRedPocketAnswer(const std::string& json) {
-    const auto answer = engine::FromJson<wire::GetLvUpRedPocketResp>(json);
-    Player* player = GetPlayer();
-    if (!answer || !player) {
-        GetLog().Error("getLvUpRedPocket answer ignored: " + answer.error);
-        SetMaskStates(false);
+void MainPage::OnLvUpRedPocketAnswer(const wire::GetLvUpRedPocketResp& pocket) {
+    Player* player = ClaimingPlayer(wire::api::kGetLvUpRedPocket.id);
+    if (!player) {
         return;
     }
-    const wire::GetLvUpRedPocketResp& pocket = answer.value;
     player->SetRmb(pocket.totalRMB);
     player->SetLvUpRedPocketStatus(pocket.statusInfo);
     ShowView<ShowRedPocketView>(pocket.currentPocketRMB, RedPocketType::RankUp);
@@ -145,20 +122,15 @@ void MainPage::OnClickOnLine() {
         return;
     }
     SetMaskStates(true);
-    SendBonus(
-        wire::api::kGetOnlineReward, "", [this](const std::string& json) { ReadOnlineInfo(json); },
-        true);
+    UnmaskUnlessSent(CallServer(*this, wire::api::kGetOnlineReward, &MainPage::ReadOnlineInfo,
+                                &MainPage::OnClaimFailed));
 }
 
-void MainPage::ReadOnlineInfo(const std::string& json) {
-    const auto answer = engine::FromJson<wire::OnlieRewardResp>(json);
-    Player* player = GetPlayer();
-    if (!answer || !player) {
-        GetLog().Error("getOnlineReward answer ignored: " + answer.error);
-        SetMaskStates(false);
+void MainPage::ReadOnlineInfo(const wire::OnlieRewardResp& online) {
+    Player* player = ClaimingPlayer(wire::api::kGetOnlineReward.id);
+    if (!player) {
         return;
     }
-    const wire::OnlieRewardResp& online = answer.value;
     const float amount = online.money;
     player->SetOnLineAwardCd(
         TimeUtils::Translate(static_cast<double>(online.statusInfo.nextRewardCD)));
@@ -184,19 +156,15 @@ void MainPage::OnClickShake() {
     GetWorld().Host().Vibrate(kVibrateMilliseconds);
     SetMaskStates(true);
     GetWorld().Host().Vibrate(kVibrateMilliseconds);
-    SendBonus(
-        wire::api::kShake, "", [this](const std::string& json) { OnShakeAnswer(json); }, true);
+    UnmaskUnlessSent(
+        CallServer(*this, wire::api::kShake, &MainPage::OnShakeAnswer, &MainPage::OnClaimFailed));
 }
 
-void MainPage::OnShakeAnswer(const std::string& json) {
-    const auto answer = engine::FromJson<wire::ShakeResp>(json);
-    Player* player = GetPlayer();
-    if (!answer || !player) {
-        GetLog().Error("shake answer ignored: " + answer.error);
-        SetMaskStates(false);
+void MainPage::OnShakeAnswer(const wire::ShakeResp& shake) {
+    Player* player = ClaimingPlayer(wire::api::kShake.id);
+    if (!player) {
         return;
     }
-    const wire::ShakeResp& shake = answer.value;
     switch (shake.shakeEventType) {
         case wire::kShakeRedPocket:
             ShowView<ShakeRedPocketView>(shake.eventValue);
@@ -247,19 +215,16 @@ void MainPage::OnClickFlyMoney() {
 }
 
 void MainPage::SendFlyMoneyClaim() {
-    SendBonus(
-        wire::api::kGetFlyMoneyBoxReward, "",
-        [this](const std::string& json) { ReadFlyMoneyInfo(json); }, false);
+    UnmaskUnlessSent(
+        CallServer(*this, wire::api::kGetFlyMoneyBoxReward, &MainPage::ReadFlyMoneyInfo));
 }
 
-void MainPage::ReadFlyMoneyInfo(const std::string& json) {
-    const auto answer = engine::FromJson<wire::GetFlyMoneyBoxRewardResp>(json);
+void MainPage::ReadFlyMoneyInfo(const wire::GetFlyMoneyBoxRewardResp& box) {
     Player* player = GetPlayer();
-    if (!answer || !player) {
-        GetLog().Error("getFlyMoneyBoxReward answer ignored: " + answer.error);
+    if (!player) {
+        GetLog().Error("getFlyMoneyBoxReward answer ignored: no player");
         return;
     }
-    const wire::GetFlyMoneyBoxRewardResp& box = answer.value;
     player->SetFlyMoneyHasAD(box.statusInfo.hasAD);
     player->SetMoney(box.playerTotalMoney);
     if (box.statusInfo.nextRewardCD == wire::kNoneLeftToday) {
@@ -295,21 +260,19 @@ void MainPage::OnClickFlyRmb() {
     }
     sdk->PlayVideoAd(AdType::Fly, [self = engine::Ref<MainPage>(this)](const std::string& adId) {
         if (self) {
-            self->SendBonus(
-                wire::api::kGetFlyRedPocketReward, engine::ToJson(wire::AdReq{adId}),
-                [self](const std::string& json) { self->ReadFlyRmbInfo(json); }, true);
+            self->UnmaskUnlessSent(CallServer(*self, wire::api::kGetFlyRedPocketReward,
+                                              wire::AdReq{adId}, &MainPage::ReadFlyRmbInfo,
+                                              &MainPage::OnClaimFailed));
         }
     });
 }
 
-void MainPage::ReadFlyRmbInfo(const std::string& json) {
-    const auto answer = engine::FromJson<wire::GetFlyRedPocketRewardResp>(json);
+void MainPage::ReadFlyRmbInfo(const wire::GetFlyRedPocketRewardResp& box) {
     Player* player = GetPlayer();
-    if (!answer || !player) {
-        GetLog().Error("getFlyRedPocketReward answer ignored: " + answer.error);
+    if (!player) {
+        GetLog().Error("getFlyRedPocketReward answer ignored: no player");
         return;
     }
-    const wire::GetFlyRedPocketRewardResp& box = answer.value;
     player->SetRmb(box.playerTotalRmb);
     if (box.statusInfo.nextRewardCD == wire::kNoneLeftToday) {
         player->SetFlyRmbOver(true);

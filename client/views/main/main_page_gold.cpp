@@ -13,9 +13,8 @@
 #include "client/ui/views/cd_view.h"
 #include "client/views/main/main_page.h"
 #include "engine/core/time.h"
-#include "engine/json/json_reader.h"
 #include "engine/text/format.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/building_records.h"
 
 namespace {
@@ -53,26 +52,10 @@ void MainPage::OnGold() {
 }
 
 void MainPage::SendClickGold() {
-    const auto& network = Network::Instance();
-    if (!network) {
-        GetLog().Error("getGold: no Network to send the request with");
-        return;
-    }
-    network->Send(wire::api::kGetGold, "",
-                  [self = engine::Ref<MainPage>(this)](const std::string& json) {
-                      if (self) {
-                          self->OnGoldAnswer(json);
-                      }
-                  });
+    CallServer(*this, wire::api::kGetGold, &MainPage::OnGoldAnswer);
 }
 
-void MainPage::OnGoldAnswer(const std::string& json) {
-    const auto answer = engine::FromJson<wire::MainPage::GoldResp>(json);
-    if (!answer) {
-        GetLog().Error("getGold answer ignored: " + answer.error);
-        return;
-    }
-    const wire::MainPage::GoldResp& gold = answer.value;
+void MainPage::OnGoldAnswer(const wire::MainPage::GoldResp& gold) {
     if (Player* player = GetPlayer()) {
         player->AddMoney(gold.addMoney);
     }

@@ -13,7 +13,7 @@
 #include "client/model/model_components.h"
 #include "engine/json/json_writer.h"
 #include "engine/scene/scene_file.h"
-#include "fake_game_server.h"
+#include "support/fake_game_server.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -55,7 +55,8 @@ TEST_F(ConfigTest, BeforeTheFirstAnswerNothingIsReady) {
 }
 
 TEST_F(ConfigTest, TheAnswerBecomesTablesInSecondsInItsOrder) {
-    config->OnConfig(
+    HandleAnswer(
+        wire::api::kConfig, *config, &Config::OnConfig,
         Answer({Level(2, 1500), Level(1, 5000)}, R"({"getGoldCD":30,"other":1})", {{4, 1, 0.9f}}));
     ASSERT_TRUE(config->IsReady());
     EXPECT_EQ(config->BuildingCount(), 2);
@@ -72,7 +73,8 @@ TEST_F(ConfigTest, TheAnswerBecomesTablesInSecondsInItsOrder) {
 }
 
 TEST_F(ConfigTest, WithdrawalOptionsAreFoundByExactAmount) {
-    config->OnConfig(Answer({}, "{}", {{1, 0.3f, 0.3f}, {2, 1, 1}, {3, 0.3f, 0.25f}}));
+    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+                 Answer({}, "{}", {{1, 0.3f, 0.3f}, {2, 1, 1}, {3, 0.3f, 0.25f}}));
     ASSERT_NE(config->GetDrawItemByAmount(0.3f), nullptr);
     EXPECT_EQ(config->GetDrawItemByAmount(0.3f)->id, 1);
     EXPECT_EQ(config->GetDrawItemByAmount(1)->id, 2);
@@ -93,8 +95,10 @@ struct MiscCase {
 class ConfigMisc : public ConfigTest, public ::testing::WithParamInterface<MiscCase> {};
 
 TEST_P(ConfigMisc, AMiscThatCannotBeReadLeavesTheCoolDownAt0AndTheConfigurationReady) {
-    config->OnConfig(Answer({Level(1, 5000)}, R"({"getGoldCD":12})"));
-    config->OnConfig(Answer({Level(1, 5000)}, GetParam().misc));
+    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+                 Answer({Level(1, 5000)}, R"({"getGoldCD":12})"));
+    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+                 Answer({Level(1, 5000)}, GetParam().misc));
     EXPECT_TRUE(config->IsReady());
     EXPECT_EQ(config->BuildingCount(), 1);
     EXPECT_EQ(config->CDTime(), GetParam().cdTime);
@@ -113,8 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Config, ConfigMisc,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, AnUnreadableAnswerIsLoggedAndChangesNothing) {
-    config->OnConfig(Answer({Level(1, 5000)}, R"({"getGoldCD":12})"));
-    config->OnConfig(R"({"level":"many"})");
+    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+                 Answer({Level(1, 5000)}, R"({"getGoldCD":12})"));
+    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig, R"({"level":"many"})");
     EXPECT_EQ(world.log->CountContaining(engine::LogLevel::Error, "config answer ignored"), 1);
     EXPECT_EQ(config->BuildingCount(), 1);
     EXPECT_EQ(config->CDTime(), 12);

@@ -10,7 +10,7 @@
 #include "client/model/config.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
-#include "fake_game_server.h"
+#include "support/fake_game_server.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -62,7 +62,8 @@ struct ModelTest : ::testing::Test {
     }
 
     void UseLevels(std::vector<Config::BuildingInfo> levels) {
-        config->OnConfig(engine::ToJson(Config::ConfigResp{std::move(levels), "{}", {}}));
+        HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+                     engine::ToJson(Config::ConfigResp{std::move(levels), "{}", {}}));
     }
 
     const Building& TheBuilding() { return *model->GetBuilding(); }
@@ -182,7 +183,7 @@ TEST_F(ModelTest, ALevelUpGoesWithoutABodyAndTheAnswerSetsLevelGoldAndRedPocket)
 
 TEST_F(ModelTest, AFailedLevelUpShowsTheNextLevelBrokenThenStepsDown) {
     model->Init(5, 600, 10, 1000);
-    model->OnLevelUp(LevelUpAnswer(5, 100, false));
+    HandleAnswer(wire::api::kLevelUp, *model, &Model::OnLevelUp, LevelUpAnswer(5, 100, false));
     EXPECT_EQ(ThePlayer().Level(), 6);
     EXPECT_EQ(ThePlayer().Money(), 100);
     EXPECT_EQ(TheBuilding().Level(), 6);

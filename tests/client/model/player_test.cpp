@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "client/model/config.h"
+#include "client/net/server_call.h"
 #include "client/services/time_utils.h"
 #include "engine/json/json_writer.h"
 #include "support/world_fixture.h"
+#include "wire/api_calls.h"
 
 using ::testing::ElementsAreArray;
 
@@ -95,7 +97,7 @@ TEST_P(PlayerWithDraw, OpenOptionsKeepTheConfigurationsOrder) {
     }
     Config::ConfigResp answer;
     answer.withdraw = {{1, 1, 0.9f}, {2, 0.3f, 0.3f}, {3, 5, 4.5f}};
-    config->OnConfig(engine::ToJson(answer));
+    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig, engine::ToJson(answer));
 
     const WithDrawCase& c = GetParam();
     Player player(0, 1);

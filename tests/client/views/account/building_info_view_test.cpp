@@ -8,12 +8,14 @@
 #include <string>
 
 #include "client/model/config.h"
+#include "client/net/server_call.h"
 #include "client/services/format_utils.h"
 #include "client/ui/bar_filler.h"
 #include "client/views/account/building_info_item.h"
 #include "client/views/account/rule_view.h"
 #include "engine/animation/animation.h"
 #include "tests/client/views/account/side_screen_session.h"
+#include "wire/api_calls.h"
 
 namespace {
 
@@ -125,7 +127,8 @@ TEST_F(BuildingInfoViewTest, ALockedLevelIgnoresTapsAndAReachedOneOpensItsDetail
 TEST_F(BuildingInfoViewTest, TheDetailShowsTheLastProgressAndOnePicture) {
     OpenAt(5);
     ASSERT_TRUE(game.StepUntil([&] { return Catalogue().Progress() > 0; }));
-    Catalogue().ReadProgressInfo(R"({"schedule":45.67})");
+    HandleAnswer(wire::api::kGetBonusBuildingSchedule, Catalogue(),
+                 &BuildingInfoView::ReadProgressInfo, R"({"schedule":45.67})");
     game.Tap(Slot(2));
     const std::string content = std::string(kDetail) + "/frame/content";
     // The fill starts as a round cap (Min) and takes the rest of the track in proportion.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/net/server_call.h"
 #include "tests/client/views/account/withdraw_session.h"
+#include "wire/api_calls.h"
 
 namespace cash_test {
 namespace {
@@ -72,7 +74,7 @@ TEST(MoneyRecordView, NoRecordsShowsTheEmptyHint) {
     cash.game.Screenshot("ui_moneyrecord_empty");
 
     // An answer without the list is the same as an empty one.
-    View(cash).BindData("{}");
+    HandleAnswer(wire::api::kRecord, View(cash), &MoneyRecordView::BindData, "{}");
     EXPECT_TRUE(View(cash).RecordItems().empty());
     EXPECT_TRUE(cash.Shown("ui_moneyrecord/empty"));
 }
@@ -81,9 +83,10 @@ TEST(MoneyRecordView, AWithdrawalOfNoConfiguredAmountShowsThePaidAmountAlone) {
     CashGame cash;
     cash.LogIn();
     OpenEmpty(cash);
-    View(cash).BindData(R"({"records":[{"time":"2026-12-22 10:00","rmb":-7,"redPocketType":5},)"
-                        R"({"time":"2026-12-22 09:00","rmb":-5,"redPocketType":5},)"
-                        R"({"time":"2026-12-22 08:00","rmb":0.3,"redPocketType":3}]})");
+    HandleAnswer(wire::api::kRecord, View(cash), &MoneyRecordView::BindData,
+                 R"({"records":[{"time":"2026-12-22 10:00","rmb":-7,"redPocketType":5},)"
+                 R"({"time":"2026-12-22 09:00","rmb":-5,"redPocketType":5},)"
+                 R"({"time":"2026-12-22 08:00","rmb":0.3,"redPocketType":3}]})");
     ASSERT_EQ(View(cash).RecordItems().size(), 3u);
     EXPECT_EQ(cash.Label(Row(0, "desc")), "提现7.00元");
     EXPECT_EQ(cash.Label(Row(0, "money")), "-7.00元");
@@ -104,7 +107,8 @@ TEST(MoneyRecordView, MoreRowsThanFitArePaged) {
         records += std::string(i ? "," : "") + R"({"time":"2026-12-2)" + std::to_string(i) +
                    R"( 10:00","rmb":0.1,"redPocketType":1})";
     }
-    View(cash).BindData(R"({"records":[)" + records + "]}");
+    HandleAnswer(wire::api::kRecord, View(cash), &MoneyRecordView::BindData,
+                 R"({"records":[)" + records + "]}");
     ASSERT_EQ(View(cash).RecordItems().size(), 8u);
     EXPECT_TRUE(cash.Shown("ui_moneyrecord/pager"));
     EXPECT_EQ(cash.Label("ui_moneyrecord/pager/info"), "1/2");

@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "client/net/server_call.h"
 #include "client/views/account/building_info_view.h"
 #include "client/views/account/rank_item_info.h"
 #include "engine/json/json_writer.h"
 #include "tests/client/views/account/side_screen_session.h"
+#include "wire/api_calls.h"
 
 namespace {
 
@@ -157,12 +159,12 @@ TEST_F(RankViewTest, ClosingBeforeTheAnswerCancelsTheCall) {
 
 TEST_F(RankViewTest, ShortAnswersHideTheWidgetsWithoutAnEntry) {
     // The first answer is short: the widgets are still made for a whole page.
-    Rank().ReadRank(Answer(4));
+    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(4));
     ASSERT_EQ(Rank().Widgets().size(), 10u);
     EXPECT_EQ(VisibleEntries(), 4);
 
     OpenAndWait();
-    Rank().ReadRank(Answer(23));
+    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(23));
     struct Case {
         int page;
         int visible;
@@ -179,14 +181,14 @@ TEST_F(RankViewTest, ShortAnswersHideTheWidgetsWithoutAnEntry) {
         game.Tap(std::string(kView) + "/pager/next");
     }
     // A new answer goes back to page 1 with every widget in use again.
-    Rank().ReadRank(Answer(60));
+    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(60));
     EXPECT_EQ(Rank().CurrentPage(), 1);
     EXPECT_EQ(VisibleEntries(), 10);
 }
 
 TEST_F(RankViewTest, EntriesBeyondTheFiftiethAreIgnored) {
     OpenAndWait();
-    Rank().ReadRank(Answer(57));
+    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(57));
     for (int i = 0; i < 4; ++i) {
         game.Tap(std::string(kView) + "/pager/next");
     }
@@ -198,7 +200,7 @@ TEST_F(RankViewTest, EntriesBeyondTheFiftiethAreIgnored) {
 }
 
 TEST_F(RankViewTest, RanksOfZeroOrLessShowAsNumbers) {
-    Rank().ReadRank(Answer(5, -2, 0));
+    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(5, -2, 0));
     EXPECT_EQ(Number(1), "-2");
     EXPECT_EQ(Number(2), "-1");
     EXPECT_EQ(Number(3), "0");
@@ -212,12 +214,13 @@ TEST_F(RankViewTest, AnUnreadableAnswerLeavesTheViewAsItWas) {
     OpenAndWait();
     game.Tap(std::string(kView) + "/pager/next");
     const std::string second = Number(1);
-    Rank().ReadRank(R"({"myRank":"first","rankItems":7})");
+    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank,
+                 R"({"myRank":"first","rankItems":7})");
     EXPECT_EQ(Rank().CurrentPage(), 2);
     EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "2/5");
     EXPECT_EQ(Number(1), second);
     EXPECT_EQ(VisibleEntries(), 10);
-    EXPECT_EQ(World().Log().CountContaining(engine::LogLevel::Error, "ranking cannot be read"), 1);
+    EXPECT_EQ(World().Log().CountContaining(engine::LogLevel::Error, "rank answer ignored"), 1);
 }
 
 }  // namespace

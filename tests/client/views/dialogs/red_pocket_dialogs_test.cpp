@@ -5,7 +5,7 @@
 #include "client/views/dialogs/red_pocket_type.h"
 #include "client/views/dialogs/show_red_pocket_view.h"
 #include "tests/client/views/dialogs/dialog_game.h"
-#include "wire/api_ids.h"
+#include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 namespace {
@@ -36,7 +36,7 @@ ShowRedPocketView& ShowView(DialogGame& game) {
 
 TEST(ShakeRedPocketView, TheVideoClaimsThePocketAndToastsItsAmount) {
     DialogGame game(EveryShakeARedPocket());
-    const auto shake = engine::FromJson<wire::ShakeResp>(game.Call(wire::api::kShake));
+    const auto shake = engine::FromJson<wire::ShakeResp>(game.Call(wire::api::kShake.id));
     ASSERT_EQ(shake.value.shakeEventType, wire::kShakeRedPocket);
     const float amount = shake.value.eventValue;
 
@@ -74,7 +74,7 @@ TEST(ShakeRedPocketView, TheVideoClaimsThePocketAndToastsItsAmount) {
 
 TEST(ShakeRedPocketView, AVideoThatNeverCompletesLeavesTheOffer) {
     DialogGame game(EveryShakeARedPocket());
-    game.Call(wire::api::kShake);
+    game.Call(wire::api::kShake.id);
     game.Open("ui_shakeredpocket", {0.2f});
     game.Tap(At(kShake, "ad"));
     game.Game().Pass(2);

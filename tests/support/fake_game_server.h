@@ -1,10 +1,12 @@
-// A game server for the model's tests that speaks the real wire format on 127.0.0.1: it answers
+// A game server for the client's tests that speaks the real wire format on 127.0.0.1: it answers
 // the handshake under the bootstrap key, then deciphers every call under the session key and
-// answers it with a success envelope around a fixed answer record. It records what it saw.
+// answers it with a success envelope around a fixed answer record, or holds it unanswered until
+// Release. It records what it saw.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -18,6 +20,7 @@
 #include "engine/json/json_writer.h"
 #include "support/http_test_server.h"
 #include "support/world_fixture.h"
+#include "wire/api_calls.h"
 #include "wire/cryption.h"
 #include "wire/envelope.h"
 #include "wire/session_records.h"
@@ -38,7 +41,8 @@ class FakeGameServer {
                                   Handle(request, response);
                               });
         _server.Start();
-        Succeed("connect", engine::ToJson(wire::Network::ConnectResp{"token-model", kSessionKey}));
+        Succeed(std::string(wire::api::kConnect.id),
+                engine::ToJson(wire::Network::ConnectResp{"token-model", kSessionKey}));
     }
 
     std::string Url() const { return _server.Url("/"); }
@@ -48,6 +52,13 @@ class FakeGameServer {
         std::lock_guard lock(_mutex);
         _answers[id] = msg;
     }
+
+    /// Calls of this id get no answer until Release (or the server stops).
+    void Hold(const std::string& id) {
+        std::lock_guard lock(_mutex);
+        _held.push_back(id);
+    }
+    void Release() { _server.Release(); }
 
     /// The calls seen so far, the handshake left out.
     std::vector<Seen> Calls() {
@@ -76,11 +87,16 @@ class FakeGameServer {
 
     void Handle(const httplib::Request& request, httplib::Response& response) {
         const std::string id = request.get_header_value("url");
+        if (Held(id)) {
+            _server.BlockUntilReleased();
+            return;
+        }
         std::lock_guard lock(_mutex);
-        auto& cipher = id == "connect" ? _bootstrap : _session;
+        const bool handshake = id == wire::api::kConnect.id;
+        auto& cipher = handshake ? _bootstrap : _session;
         const std::string plain =
             request.body.empty() ? "" : cipher->ConductDecrypt(request.body).value_or("<bad>");
-        if (id != "connect") {
+        if (!handshake) {
             _seen.push_back({id, request.body, plain});
         }
         const auto found = _answers.find(id);
@@ -92,8 +108,14 @@ class FakeGameServer {
         response.set_content(cipher->ConductEncryption(envelope), "text/plain");
     }
 
+    bool Held(const std::string& id) {
+        std::lock_guard lock(_mutex);
+        return std::find(_held.begin(), _held.end(), id) != _held.end();
+    }
+
     HttpTestServer _server;
     std::mutex _mutex;
+    std::vector<std::string> _held;
     std::map<std::string, std::string> _answers;
     std::vector<Seen> _seen;
     std::shared_ptr<Cryption> _bootstrap = Cryption::Create(Network::DefaultBootstrapKey());

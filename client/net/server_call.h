@@ -1,0 +1,156 @@
+// The parts of a typed server call (CallServer in network.h): the handle it returns, the slot a
+// screen keeps it in, and what it does with an answer. A call belongs to a component, its
+// owner: it is cancelled as soon as the owner is destroyed, and its handlers run only while the
+// owner lives. The answer text is read as the answer record of the call's descriptor
+// (wire/api_calls.h) and handed to the success handler; an answer that cannot be read is
+// logged with the API id and the reader's error text (a key path and a type, never a value,
+// since answers carry tokens) and goes to the failure handler instead, as
+// CallEnd::AnswerUnreadable. Nothing is queued for it: the player was not told of a failure.
+//
+// Handlers are member functions of the owner or lambdas: the success handler takes the answer
+// record (`void OnRank(const wire::RankResp&)`), the failure handler nothing or a CallEnd.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "client/net/request.h"
+#include "engine/core/component.h"
+#include "engine/json/json_reader.h"
+
+/// Why a failure handler runs.
+enum class CallEnd {
+    /// The call failed: time limit, transport, or the server's refusal (its NetError is queued).
+    Failed,
+    /// The server answered success with a text that is not the answer record.
+    AnswerUnreadable,
+};
+
+/// A call as its sender sees it: whether it is still out, and a way to cancel it. Holds no
+/// part of the call; the handle of an ended call reads as not in flight.
+class CallHandle {
+  public:
+    CallHandle() = default;
+    explicit CallHandle(std::weak_ptr<Request> request) : _request(std::move(request)) {}
+
+    /// Sent, and neither answered, failed nor cancelled yet.
+    bool InFlight() const {
+        const auto request = _request.lock();
+        return request && request->GetOutcome() == Request::Outcome::Pending;
+    }
+    /// Ends the call without calling a handler; nothing when it has ended already.
+    void Cancel() const {
+        if (const auto request = _request.lock()) {
+            request->Cancel();
+        }
+    }
+
+  private:
+    std::weak_ptr<Request> _request;
+};
+
+/// The call a screen keeps because it must know whether it is still out (one claim at a time)
+/// or must replace it (a newer opening asks again). A new call cancels the one it replaces;
+/// the slot cancels its call when it goes.
+class CallSlot {
+  public:
+    CallSlot() = default;
+    CallSlot(const CallSlot&) = delete;
+    CallSlot& operator=(const CallSlot&) = delete;
+    ~CallSlot() { Cancel(); }
+
+    CallSlot& operator=(CallHandle call) {
+        Cancel();
+        _call = std::move(call);
+        return *this;
+    }
+    bool InFlight() const { return _call.InFlight(); }
+    void Cancel() {
+        _call.Cancel();
+        _call = {};
+    }
+
+  private:
+    CallHandle _call;
+};
+
+namespace net_detail {
+
+template <class F>
+struct MemberHandler : std::false_type {};
+template <class R, class C, class A>
+struct MemberHandler<R (C::*)(const A&)> : std::true_type {
+    using Answer = A;
+};
+
+template <class F>
+struct LambdaHandler;
+template <class R, class L, class A>
+struct LambdaHandler<R (L::*)(const A&) const> {
+    using Answer = A;
+};
+
+/// The record a success handler takes.
+template <class F>
+auto AnswerRecordOf() {
+    if constexpr (MemberHandler<F>::value) {
+        return std::type_identity<typename MemberHandler<F>::Answer>{};
+    } else {
+        return std::type_identity<typename LambdaHandler<decltype(&F::operator())>::Answer>{};
+    }
+}
+template <class F>
+using AnswerOf = typename decltype(AnswerRecordOf<F>())::type;
+
+template <class F>
+inline constexpr bool kIsFunction = false;
+template <class Signature>
+inline constexpr bool kIsFunction<std::function<Signature>> = true;
+
+template <class Owner, class OnFailure>
+void RunFailure(Owner& owner, const OnFailure& onFailure, CallEnd end) {
+    if constexpr (std::is_null_pointer_v<OnFailure>) {
+        return;
+    } else {
+        if constexpr (kIsFunction<OnFailure>) {
+            if (!onFailure) {
+                return;
+            }
+        }
+        if constexpr (std::is_member_function_pointer_v<OnFailure>) {
+            if constexpr (std::is_invocable_v<OnFailure, Owner&, CallEnd>) {
+                (owner.*onFailure)(end);
+            } else {
+                (owner.*onFailure)();
+            }
+        } else if constexpr (std::is_invocable_v<const OnFailure&, CallEnd>) {
+            onFailure(end);
+        } else {
+            onFailure();
+        }
+    }
+}
+
+}  // namespace net_detail
+
+/// What a typed call of `call` does with the answer text `json` for `owner`: the answer record
+/// to `onAnswer`, or the logged read error to `onFailure`. The pipeline runs it; tests hand a
+/// screen an answer text of their own through it.
+template <class ApiCall, class Owner, class OnAnswer, class OnFailure = std::nullptr_t>
+void HandleAnswer(ApiCall call, Owner& owner, const OnAnswer& onAnswer, const std::string& json,
+                  const OnFailure& onFailure = nullptr) {
+    using Answer = net_detail::AnswerOf<OnAnswer>;
+    const auto answer = engine::FromJson<Answer>(json);
+    if (!answer) {
+        owner.GetLog().Error(std::string(call.id) + " answer ignored: " + answer.error);
+        net_detail::RunFailure(owner, onFailure, CallEnd::AnswerUnreadable);
+        return;
+    }
+    if constexpr (std::is_member_function_pointer_v<OnAnswer>) {
+        (owner.*onAnswer)(answer.value);
+    } else {
+        onAnswer(answer.value);
+    }
+}
