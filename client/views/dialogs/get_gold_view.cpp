@@ -8,6 +8,7 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
+#include "engine/core/while_alive.h"
 #include "engine/log/log.h"
 #include "wire/api_calls.h"
 #include "wire/reward_records.h"
@@ -56,12 +57,7 @@ void GetGoldView::GetGold(bool isDouble) {
         GetGoldCallBack("");
         return;
     }
-    RequestRewardAd(*this, AdType::Shake,
-                    [self = engine::Ref<GetGoldView>(this)](const std::string& adId) {
-                        if (self) {
-                            self->GetGoldCallBack(adId);
-                        }
-                    });
+    RequestRewardAd(*this, AdType::Shake, engine::WhileAlive(*this, &GetGoldView::GetGoldCallBack));
 }
 
 void GetGoldView::GetGoldCallBack(const std::string& adId) {

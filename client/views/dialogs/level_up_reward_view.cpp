@@ -8,6 +8,7 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
+#include "engine/core/while_alive.h"
 #include "engine/log/log.h"
 #include "wire/api_calls.h"
 #include "wire/reward_records.h"
@@ -55,12 +56,7 @@ void LevelUpRewardView::GetReward(bool isDouble) {
         Send("");
         return;
     }
-    RequestRewardAd(*this, AdType::LevelUp,
-                    [self = engine::Ref<LevelUpRewardView>(this)](const std::string& adId) {
-                        if (self) {
-                            self->Send(adId);
-                        }
-                    });
+    RequestRewardAd(*this, AdType::LevelUp, engine::WhileAlive(*this, &LevelUpRewardView::Send));
 }
 
 void LevelUpRewardView::Send(const std::string& adId) {

@@ -8,6 +8,7 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
+#include "engine/core/while_alive.h"
 #include "engine/log/log.h"
 #include "wire/api_calls.h"
 #include "wire/reward_records.h"
@@ -54,12 +55,7 @@ void NoMoneyView::OnEnter(const engine::ValueList& parms) {
 }
 
 void NoMoneyView::OnAd() {
-    RequestRewardAd(*this, AdType::Gold,
-                    [self = engine::Ref<NoMoneyView>(this)](const std::string& adId) {
-                        if (self) {
-                            self->Send(adId);
-                        }
-                    });
+    RequestRewardAd(*this, AdType::Gold, engine::WhileAlive(*this, &NoMoneyView::Send));
 }
 
 void NoMoneyView::Send(const std::string& adId) {

@@ -8,6 +8,7 @@
 #include "client/views/dialogs/dialog_parms.h"
 #include "client/views/dialogs/dialog_widgets.h"
 #include "engine/core/reflect.h"
+#include "engine/core/while_alive.h"
 #include "engine/log/log.h"
 #include "engine/text/format.h"
 #include "wire/api_calls.h"
@@ -51,11 +52,7 @@ void ShakeRedPocketView::InitView() {
 
 void ShakeRedPocketView::ClickAd() {
     RequestRewardAd(*this, AdType::Shake,
-                    [self = engine::Ref<ShakeRedPocketView>(this)](const std::string& adId) {
-                        if (self) {
-                            self->ShakeCallBack(adId);
-                        }
-                    });
+                    engine::WhileAlive(*this, &ShakeRedPocketView::ShakeCallBack));
 }
 
 void ShakeRedPocketView::ShakeCallBack(const std::string& adId) {

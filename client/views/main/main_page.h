@@ -154,9 +154,11 @@ class MainPage : public engine::Component {
     void OnClickFlyRmb();
 
     // Answer handlers of the bonuses.
+    void ClaimRedRain(const std::string& adId);
     void ReadRainInfo(const wire::RedPocketRainResp& rain);
     void ReadOnlineInfo(const wire::OnlieRewardResp& online);
     void ReadFlyMoneyInfo(const wire::GetFlyMoneyBoxRewardResp& box);
+    void ClaimFlyRmb(const std::string& adId);
     void ReadFlyRmbInfo(const wire::GetFlyRedPocketRewardResp& box);
 
     void SetMaskStates(bool isShow);

@@ -17,6 +17,7 @@
 #include "client/views/dialogs/shake_red_pocket_view.h"
 #include "client/views/dialogs/show_red_pocket_view.h"
 #include "client/views/main/main_page.h"
+#include "engine/core/while_alive.h"
 #include "engine/core/world.h"
 #include "wire/api_calls.h"
 #include "wire/reward_records.h"
@@ -58,22 +59,15 @@ void MainPage::OnClickRedRain() {
         SetMaskStates(false);
         return;
     }
-    sdk->PlayVideoAd(
-        AdType::RedRain,
-        [self = engine::Ref<MainPage>(this)](const std::string& adId) {
-            if (self) {
-                self->UnmaskUnlessSent(CallServer(*self, wire::api::kRedPocketRain,
-                                                  wire::AdReq{adId}, &MainPage::ReadRainInfo,
-                                                  &MainPage::OnClaimFailed));
-            }
-        },
-        // No request follows a video that did not complete, so nothing else would release
-        // the screen.
-        [self = engine::Ref<MainPage>(this)] {
-            if (self) {
-                self->SetMaskStates(false);
-            }
-        });
+    // No request follows a video that did not complete, so nothing else would release the
+    // screen.
+    sdk->PlayVideoAd(AdType::RedRain, engine::WhileAlive(*this, &MainPage::ClaimRedRain),
+                     engine::WhileAlive(*this, &MainPage::OnClaimFailed));
+}
+
+void MainPage::ClaimRedRain(const std::string& adId) {
+    UnmaskUnlessSent(CallServer(*this, wire::api::kRedPocketRain, wire::AdReq{adId},
+                                &MainPage::ReadRainInfo, &MainPage::OnClaimFailed));
 }
 
 void MainPage::ReadRainInfo(const wire::RedPocketRainResp& rain) {
@@ -258,13 +252,12 @@ void MainPage::OnClickFlyRmb() {
         GetLog().Error("flying red pocket: no SDKManager to play the video with");
         return;
     }
-    sdk->PlayVideoAd(AdType::Fly, [self = engine::Ref<MainPage>(this)](const std::string& adId) {
-        if (self) {
-            self->UnmaskUnlessSent(CallServer(*self, wire::api::kGetFlyRedPocketReward,
-                                              wire::AdReq{adId}, &MainPage::ReadFlyRmbInfo,
-                                              &MainPage::OnClaimFailed));
-        }
-    });
+    sdk->PlayVideoAd(AdType::Fly, engine::WhileAlive(*this, &MainPage::ClaimFlyRmb));
+}
+
+void MainPage::ClaimFlyRmb(const std::string& adId) {
+    UnmaskUnlessSent(CallServer(*this, wire::api::kGetFlyRedPocketReward, wire::AdReq{adId},
+                                &MainPage::ReadFlyRmbInfo, &MainPage::OnClaimFailed));
 }
 
 void MainPage::ReadFlyRmbInfo(const wire::GetFlyRedPocketRewardResp& box) {

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "engine/core/while_alive.h"
 #include "support/recorder.h"
 #include "support/world_fixture.h"
 
 namespace {
 
 class Marker : public engine::Component {};
+
+class Listener : public engine::Component {
+  public:
+    void Hear(const std::string& text) { heard += text; }
+    std::string heard;
+};
 
 }  // namespace
 
@@ -31,6 +41,22 @@ TEST(Ref, ReadsEmptyOnceItsTargetIsDestroyed) {
     EXPECT_FALSE(copy);
     EXPECT_TRUE(componentRef == nullptr);
     EXPECT_EQ(componentRef.Get(), nullptr);
+}
+
+TEST(WhileAlive, CallsTheMethodOnlyWhileItsOwnerLives) {
+    test::WorldFixture world;
+    auto& object = world->CreateObject("object");
+    auto& listener = object.AddComponent<Listener>();
+    const std::function<void(const std::string&)> callback =
+        engine::WhileAlive(listener, &Listener::Hear);
+
+    callback("a");
+    callback("b");
+    EXPECT_EQ(listener.heard, "ab");
+
+    world->Destroy(object);
+    world.Step();
+    callback("c");  // the owner is gone: nothing runs, nothing is touched
 }
 
 TEST(Ref, DefaultIsEmpty) {
