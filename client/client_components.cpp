@@ -14,6 +14,7 @@
 #include "client/views/account/side_screen_components.h"
 #include "client/views/dialogs/dialog_components.h"
 #include "client/views/main/main_page_components.h"
+#include "client/views/main_scene_views.h"
 #include "engine/scene/component_types.h"
 
 void RegisterClientComponents(engine::ComponentTypes& types) {
@@ -31,4 +32,5 @@ void RegisterClientComponents(engine::ComponentTypes& types) {
     RegisterDialogComponents(types);
     RegisterCashComponents(types);
     RegisterSideScreenComponents(types);
+    MainSceneViews::Register(types);
 }

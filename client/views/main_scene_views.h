@@ -1,8 +1,9 @@
 // The views the main scene must hold: one view under each name the game opens. This list is the
-// one place the set is written down; the names come from the classes (kViewName). The scene-data
-// test checks the main scene against it both ways, so a view opened in code but missing from the
-// scene, or placed in the scene but missing here, fails that test. The view manager needs no
-// list: it registers whatever views lie under its node.
+// one place the set is written down: RegisterClientComponents registers these classes for scene
+// files under their class names, and their names come from the classes (kViewName). The
+// scene-data test checks the main scene against it both ways, so a view opened in code but
+// missing from the scene, or placed in the scene but missing here, fails that test. The view
+// manager needs no list: it registers whatever views lie under its node.
 #pragma once
 
 #include "client/ui/views/cd_view.h"

@@ -1,6 +1,6 @@
-// Registers the view manager, the small views and the GameQuit listener for scene files, under
-// their class names: "UIManager", "CDView", "GameQuitView", "TableAdView", "TempView" and
-// "GameQuitListener". UIBase and UIFeed are bases only.
+// Registers the view manager, TempView and the GameQuit listener for scene files, under their
+// class names. The views the game opens are registered from MainSceneViews; UIBase and UIFeed
+// are bases only.
 #pragma once
 
 namespace engine {

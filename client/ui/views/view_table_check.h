@@ -13,15 +13,23 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/type_name.h"
+#include "engine/scene/component_types.h"
+
 namespace engine {
 class Scene;
 }
 
-/// The names of a list of view classes (each class's kViewName), in list order; the classes
-/// are listed once and the names follow from them.
+/// A list of view classes: their names (each class's kViewName), in list order, and their
+/// registration for scene files under their class names. The classes are listed once and the
+/// rest follows from them.
 template <class... Views>
 struct ViewTypes {
     static constexpr std::array<std::string_view, sizeof...(Views)> kNames = {Views::kViewName...};
+
+    static void Register(engine::ComponentTypes& types) {
+        (types.Register<Views>(engine::TypeName<Views>()), ...);
+    }
 
     static constexpr bool Distinct() {
         for (std::size_t i = 0; i < kNames.size(); ++i) {

@@ -1,5 +1,5 @@
-// Registers the components of the withdrawal, money-record and user-centre screens for scene files,
-// under their class names.
+// Registers the rows and options of the withdrawal and money-record screens for scene files,
+// under their class names; the views themselves are registered from MainSceneViews.
 #pragma once
 
 namespace engine {

@@ -1,5 +1,5 @@
-// Registers the components of the ranking, catalogue, rules, settings and share screens for scene
-// files, under their class names.
+// Registers the rows and items of the ranking, catalogue and rule screens for scene files, under
+// their class names; the views themselves are registered from MainSceneViews.
 #pragma once
 
 namespace engine {

@@ -1,6 +1,5 @@
-// Registers the components of the reward and red-pocket dialogs for scene files, under their
-// class names: GetGoldView, LevelUpRewardView, NoMoneyView, FailRewardView, ShakeRedPocketView,
-// ShowRedPocketView, RedPocketDetailView and RedPocketDetailItem.
+// Registers the rows of the red-pocket detail view (RedPocketDetailItem) for scene files; the
+// dialogs themselves are registered from MainSceneViews, under their class names.
 #pragma once
 
 namespace engine {

@@ -150,6 +150,7 @@ static_assert(!TwoParms::Match<float, bool, bool>());
 TEST(UIManagerViews, AreTheViewsUnderItsNodeAndTheFirstOfANameKeepsIt) {
     engine::TestWorld world(views_test::ViewAssets());
     RegisterViewComponents(world->Types());
+    MainSceneViews::Register(world->Types());
     world.LoadScene("duplicates", "scenes/duplicate_names.json");  // logs the duplicate
     ASSERT_EQ(world->ActiveScene().Name(), "duplicates");
     UIManager& manager = *UIManager::Instance();

@@ -19,6 +19,7 @@
 #include "client/ui/views/ui_base.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/ui/views/view_components.h"
+#include "client/views/main_scene_views.h"
 #include "engine/core/reflect.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
@@ -76,6 +77,7 @@ struct ViewScene : ::testing::Test {
         auto& types = world->Types();
         RegisterServiceComponents(types);
         RegisterViewComponents(types);
+        MainSceneViews::Register(types);
         types.Register<SDKManager>("SDKManager");
         types.Register<ProbeView>("ProbeView");
         ASSERT_TRUE(world.LoadScene("views", "scenes/views.json"));

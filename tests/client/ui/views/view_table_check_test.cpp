@@ -41,6 +41,7 @@ TEST_F(ViewScene, TheViewsOutsideTheTableAreListedInTheManagersOrder) {
 TEST(ViewTableCheck, ReportsDuplicatesAndViewsOutsideTheManager) {
     engine::TestWorld world(views_test::ViewAssets());
     RegisterViewComponents(world->Types());
+    MainSceneViews::Register(world->Types());
     ASSERT_TRUE(world.LoadScene("duplicates", "scenes/duplicate_views.json"));
     auto expected = Missing({CDView::kViewName, GameQuitView::kViewName, TableAdView::kViewName});
     expected.insert(expected.begin() + 1, "ui_cdview: 2 views");
