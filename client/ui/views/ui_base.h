@@ -1,6 +1,7 @@
-// Base of every view: a component on a scene object whose name is the view's name. The view
-// manager runs Init once at its own creation and OnEnter each time it shows the view, with the
-// parameters given to ShowUI (read by position and kind; see the view-name table). A view closes
+// Base of every view: a component on a scene object whose name is the view's name (the class's
+// kViewName). The view manager runs Init once at its own creation and OnEnter each time it shows
+// the view, with the parameters given to ShowUI (read by position and kind, as the view's Parms
+// builds them). A view closes
 // itself through OnClose, which closes whichever view is current. Awake is the at-creation step;
 // views that bind buttons override it and run the base step first, and bind through BindClick:
 // the view owns those connections, so its handlers go with it.
