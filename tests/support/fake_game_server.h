@@ -113,13 +113,14 @@ class FakeGameServer {
         return std::find(_held.begin(), _held.end(), id) != _held.end();
     }
 
-    HttpTestServer _server;
     std::mutex _mutex;
     std::vector<std::string> _held;
     std::map<std::string, std::string> _answers;
     std::vector<Seen> _seen;
     std::shared_ptr<Cryption> _bootstrap = Cryption::Create(Network::DefaultBootstrapKey());
     std::shared_ptr<Cryption> _session = Cryption::Create(kSessionKey);
+    // Last, so that it goes first: its handler threads use everything above until it stops.
+    HttpTestServer _server;
 };
 
 }  // namespace test

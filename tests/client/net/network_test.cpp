@@ -128,13 +128,14 @@ class FakeServer {
                              "text/plain");
     }
 
-    test::HttpTestServer _server;
     std::mutex _mutex;
     std::map<std::string, Script> _scripts;
     std::vector<Seen> _seen;
     std::vector<std::string> _notices;
     std::shared_ptr<Cryption> _bootstrap = Cryption::Create(Network::DefaultBootstrapKey());
     std::shared_ptr<Cryption> _session = Cryption::Create(kSessionKey);
+    // Last, so that it goes first: its handler threads use everything above until it stops.
+    test::HttpTestServer _server;
 };
 
 struct NetworkTest : ::testing::Test {
