@@ -21,7 +21,7 @@ std::filesystem::path AssetFolder::BuildDefault(std::string_view productName) {
     if (!productName.empty() && !error) {
         const auto installed =
             executable.parent_path().parent_path() / "share" / productName / "assets";
-        if (std::filesystem::is_regular_file(installed / "zhhans.txt", error)) {
+        if (std::filesystem::is_directory(installed, error)) {
             return installed;
         }
     }
