@@ -137,7 +137,7 @@ void BM_RawCurl(benchmark::State& state) {
     // The body and headers Network sends for the same call.
     const std::string body = Cryption::Create(kSessionKey)->ConductEncryption(LoginRequestJson());
     const std::string url = server.Url();
-    const std::string id = "url: " + std::string(wire::api::kLogin.id);
+    const std::string id = "url: " + std::string(wire::api::Login::id);
     const std::string token = std::string("token: ") + kToken;
     curl_slist* headers = nullptr;
     for (const char* header :
@@ -223,7 +223,7 @@ void BM_Network(benchmark::State& state) {
         bool answered = false;
         bool failed = false;
         network->Send(
-            wire::api::kLogin.id, request,
+            wire::api::Login::id, request,
             [&](const std::string& msg) {
                 answered = true;
                 benchmark::DoNotOptimize(msg.data());

@@ -52,7 +52,7 @@ class DirectSession {
     bool LogIn() {
         auto bootstrap = Cryption::Create(server::kDefaultBootstrapKey);
         const auto opened = engine::FromJson<wire::Network::ConnectResp>(
-            Call(*bootstrap, wire::api::kConnect.id,
+            Call(*bootstrap, wire::api::Connect::id,
                  engine::ToJson(wire::Network::ConnectReq{"anchor-device"}))
                 .value_or(""));
         if (!opened) {
@@ -62,9 +62,9 @@ class DirectSession {
         _key = opened.value.signKey;
         _cipher = Cryption::Create(_key);
         const auto who = engine::FromJson<wire::StartPage::WResponse>(
-            Call(wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{"anchor:1", ""}))
+            Call(wire::api::WLogin::id, engine::ToJson(wire::StartPage::WReq{"anchor:1", ""}))
                 .value_or(""));
-        return who && Call(wire::api::kLogin.id,
+        return who && Call(wire::api::Login::id,
                            engine::ToJson(wire::StartPage::LoginReq{who.value.playerId}));
     }
 
@@ -128,14 +128,14 @@ void BM_ServerCipherAndJson(benchmark::State& state) {
         std::function<std::string()> (*writer)(const std::string&);
     };
     const std::vector<Source> sources = {
-        {api::kRefresh.id, "", nullptr, &Writer<wire::RefreshResp>},
-        {api::kCollect.id, collect, readCollect, &Writer<wire::Model::CollectResp>},
-        {api::kRank.id, "", nullptr, &Writer<wire::RankResp>},
-        {api::kRefresh.id, "", nullptr, &Writer<wire::RefreshResp>},
-        {api::kCollect.id, collect, readCollect, &Writer<wire::Model::CollectResp>},
-        {api::kConfig.id, "", nullptr, &Writer<wire::Config::ConfigResp>},
-        {api::kRecord.id, "", nullptr, &Writer<wire::RecordResp>},
-        {api::kGetBonusBuildingSchedule.id, "", nullptr, &Writer<wire::BonusBuildingScheduleResp>},
+        {api::Refresh::id, "", nullptr, &Writer<wire::RefreshResp>},
+        {api::Collect::id, collect, readCollect, &Writer<wire::Model::CollectResp>},
+        {api::Rank::id, "", nullptr, &Writer<wire::RankResp>},
+        {api::Refresh::id, "", nullptr, &Writer<wire::RefreshResp>},
+        {api::Collect::id, collect, readCollect, &Writer<wire::Model::CollectResp>},
+        {api::Config::id, "", nullptr, &Writer<wire::Config::ConfigResp>},
+        {api::Record::id, "", nullptr, &Writer<wire::RecordResp>},
+        {api::GetBonusBuildingSchedule::id, "", nullptr, &Writer<wire::BonusBuildingScheduleResp>},
     };
     std::vector<AnchorCall> calls;
     for (const Source& source : sources) {

@@ -107,7 +107,7 @@ class LoadClient {
     /// Handshake, WeChat login under `code` and login; false when any of them is refused.
     bool LogIn(const std::string& deviceId, const std::string& code) {
         const auto bootstrap = Cryption::Create(server::kDefaultBootstrapKey);
-        const auto session = Call(*bootstrap, wire::api::kConnect.id,
+        const auto session = Call(*bootstrap, wire::api::Connect::id,
                                   engine::ToJson(wire::Network::ConnectReq{deviceId}));
         if (!session) {
             return false;
@@ -122,12 +122,12 @@ class LoadClient {
             return false;
         }
         const auto who =
-            Call(wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{code, ""}));
+            Call(wire::api::WLogin::id, engine::ToJson(wire::StartPage::WReq{code, ""}));
         if (!who) {
             return false;
         }
         const auto player = engine::FromJson<wire::StartPage::WResponse>(*who);
-        return player && Call(wire::api::kLogin.id,
+        return player && Call(wire::api::Login::id,
                               engine::ToJson(wire::StartPage::LoginReq{player.value.playerId}));
     }
 
@@ -175,10 +175,10 @@ struct MixedCall {
 std::vector<MixedCall> Mix() {
     namespace api = wire::api;
     const std::string collect = engine::ToJson(wire::Model::CollectReq{1.0f});
-    return {{api::kRefresh.id, ""},      {api::kCollect.id, collect},
-            {api::kRank.id, ""},         {api::kRefresh.id, ""},
-            {api::kCollect.id, collect}, {api::kConfig.id, ""},
-            {api::kRecord.id, ""},       {api::kGetBonusBuildingSchedule.id, ""}};
+    return {{api::Refresh::id, ""},      {api::Collect::id, collect},
+            {api::Rank::id, ""},         {api::Refresh::id, ""},
+            {api::Collect::id, collect}, {api::Config::id, ""},
+            {api::Record::id, ""},       {api::GetBonusBuildingSchedule::id, ""}};
 }
 
 // Each client logs in, says so on `ready`, and waits on `go` for the end of the timed loop to be

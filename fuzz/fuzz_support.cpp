@@ -34,13 +34,13 @@ ServerSession::ServerSession()
 
 bool ServerSession::Connect(std::string_view deviceId) {
     const auto answer = engine::FromJson<wire::Request::Response>(Post(
-        wire::api::kConnect.id, engine::ToJson(wire::Network::ConnectReq{std::string(deviceId)})));
+        wire::api::Connect::id, engine::ToJson(wire::Network::ConnectReq{std::string(deviceId)})));
     return answer && answer.value.status == wire::kSuccessStatus;
 }
 
 bool ServerSession::LogIn(std::string_view weChatCode) {
     const auto wlogin = engine::FromJson<wire::Request::Response>(Post(
-        wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{std::string(weChatCode), ""})));
+        wire::api::WLogin::id, engine::ToJson(wire::StartPage::WReq{std::string(weChatCode), ""})));
     if (!wlogin || wlogin.value.status != wire::kSuccessStatus) {
         return false;
     }
@@ -48,12 +48,12 @@ bool ServerSession::LogIn(std::string_view weChatCode) {
     Require(static_cast<bool>(player), "a successful wlogin answers a WResponse");
     _playerId = player.value.playerId;
     const auto login = engine::FromJson<wire::Request::Response>(
-        Post(wire::api::kLogin.id, engine::ToJson(wire::StartPage::LoginReq{_playerId})));
+        Post(wire::api::Login::id, engine::ToJson(wire::StartPage::LoginReq{_playerId})));
     return login && login.value.status == wire::kSuccessStatus;
 }
 
 std::string ServerSession::Post(std::string_view id, std::string_view plain) {
-    const auto& cipher = id == wire::api::kConnect.id ? _bootstrap : _session;
+    const auto& cipher = id == wire::api::Connect::id ? _bootstrap : _session;
     return PostRaw(id, _token, plain.empty() ? std::string() : cipher->ConductEncryption(plain));
 }
 
@@ -80,7 +80,7 @@ std::string ServerSession::CheckAnswer(std::string_view id, const std::string& a
     Require(static_cast<bool>(*envelope), "the deciphered answer is an envelope");
     const auto& value = envelope->value;
     if (value.status == wire::kSuccessStatus) {
-        if (id == wire::api::kConnect.id) {
+        if (id == wire::api::Connect::id) {
             const auto session = engine::FromJson<wire::Network::ConnectResp>(value.msg);
             Require(static_cast<bool>(session), "a successful connect answers a ConnectResp");
             _token = session.value.token;

@@ -46,26 +46,26 @@ std::vector<std::pair<std::string, std::string>> RealAnswers() {
     const auto call = [&](std::string_view id, std::string_view plain) {
         answers.emplace_back(std::string(id), session.Post(id, plain));
     };
-    call(api::kConnect.id, R"({"deviceId":"seed-device"})");
-    call(api::kLogin.id, "{}");  // refused: a fail envelope with its NetError
-    call(api::kWLogin.id, R"({"code":"seeder:1","shareId":""})");
+    call(api::Connect::id, R"({"deviceId":"seed-device"})");
+    call(api::Login::id, "{}");  // refused: a fail envelope with its NetError
+    call(api::WLogin::id, R"({"code":"seeder:1","shareId":""})");
     const auto wlogin = engine::FromJson<wire::Request::Response>(answers.back().second);
     const auto player = engine::FromJson<wire::StartPage::WResponse>(wlogin.value.msg);
-    call(api::kLogin.id, engine::ToJson(wire::StartPage::LoginReq{player.value.playerId}));
-    call(api::kConfig.id, "");
+    call(api::Login::id, engine::ToJson(wire::StartPage::LoginReq{player.value.playerId}));
+    call(api::Config::id, "");
     session.Clock().Advance(60'000);
-    call(api::kCollect.id, R"({"income":12.5})");
-    call(api::kLevelUp.id, "");
-    call(api::kGetGold.id, "");
-    call(api::kShake.id, "");
-    call(api::kSignIn.id, "");
-    call(api::kRecord.id, "");
-    call(api::kRank.id, "");
-    call(api::kGetBonusDetails.id, "");
-    call(api::kRefresh.id, "");
-    call(api::kGetOnlineTaskReward.id, "");
-    call(api::kGetBonusBuildingSchedule.id, "");
-    call(api::kWithdraw.id, R"({"id":1})");
+    call(api::Collect::id, R"({"income":12.5})");
+    call(api::LevelUp::id, "");
+    call(api::GetGold::id, "");
+    call(api::Shake::id, "");
+    call(api::SignIn::id, "");
+    call(api::Record::id, "");
+    call(api::Rank::id, "");
+    call(api::GetBonusDetails::id, "");
+    call(api::Refresh::id, "");
+    call(api::GetOnlineTaskReward::id, "");
+    call(api::GetBonusBuildingSchedule::id, "");
+    call(api::Withdraw::id, R"({"id":1})");
     return answers;
 }
 

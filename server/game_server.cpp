@@ -119,7 +119,7 @@ std::string GameServer::RefusalFor(std::string_view token, std::string_view id, 
 std::string GameServer::HandlePost(std::string_view id, std::string_view token,
                                    std::string_view body) {
     const std::int64_t now = _clock->NowMs();
-    if (id == api::kConnect.id) {
+    if (id == api::Connect::id) {
         return Connect(body, now);
     }
     const auto session = _sessions.Use(token, now);
@@ -152,9 +152,9 @@ std::string GameServer::Answer(std::string_view id, std::string_view token,
     SharedCipher& cipher = *session.cipher;
     try {
         std::string msg;
-        if (id == api::kWLogin.id) {
+        if (id == api::WLogin::id) {
             _commits->Run([&](PlayerStore&) { msg = WLogin(session, plain, now); });
-        } else if (id == api::kLogin.id) {
+        } else if (id == api::Login::id) {
             std::string playerId;
             _commits->Run([&](PlayerStore&) { msg = Login(session, plain, now, playerId); });
             // Bound only once the login's changes are durable.
@@ -183,18 +183,18 @@ std::string GameServer::Answer(std::string_view id, std::string_view token,
 std::string GameServer::Connect(std::string_view body, std::int64_t now) {
     const auto plain = _bootstrap->Decrypt(body);
     if (!plain) {
-        return Fail(*_bootstrap, api::kConnect.id, kBadRequest, "请求无法识别",
+        return Fail(*_bootstrap, api::Connect::id, kBadRequest, "请求无法识别",
                     wire::kActionShowMessage);
     }
     const auto request = engine::FromJson<wire::Network::ConnectReq>(*plain);
     if (!request || request.value.deviceId.empty()) {
-        return Fail(*_bootstrap, api::kConnect.id, kBadRequest, "请求无法识别",
+        return Fail(*_bootstrap, api::Connect::id, kBadRequest, "请求无法识别",
                     wire::kActionShowMessage);
     }
     wire::Network::ConnectResp answer{RandomHex(kTokenLength), RandomHex(kSessionKeyLength)};
     auto cipher = SharedCipher::Create(answer.signKey);
     if (answer.token.empty() || !cipher) {
-        return Fail(*_bootstrap, api::kConnect.id, kServerFault, "服务器忙，请稍后再试",
+        return Fail(*_bootstrap, api::Connect::id, kServerFault, "服务器忙，请稍后再试",
                     wire::kActionShowMessage);
     }
     _sessions.Open(answer.token, std::move(cipher), request.value.deviceId, now);

@@ -130,33 +130,6 @@ constexpr bool IdsAreUnique() {
 
 static_assert(detail::IdsAreUnique(), "two calls of ApiCalls share an API id");
 
-// The descriptors as values, for call sites: network->Call(*this, wire::api::kRank, ...).
-inline constexpr Connect kConnect{};
-inline constexpr WLogin kWLogin{};
-inline constexpr Login kLogin{};
-inline constexpr Config kConfig{};
-inline constexpr Collect kCollect{};
-inline constexpr LevelUp kLevelUp{};
-inline constexpr GetGold kGetGold{};
-inline constexpr GetLvUpRedPocket kGetLvUpRedPocket{};
-inline constexpr Shake kShake{};
-inline constexpr GetOnlineReward kGetOnlineReward{};
-inline constexpr RedPocketRain kRedPocketRain{};
-inline constexpr GetFlyMoneyBoxReward kGetFlyMoneyBoxReward{};
-inline constexpr GetFlyRedPocketReward kGetFlyRedPocketReward{};
-inline constexpr LevelUpReward kLevelUpReward{};
-inline constexpr NoMoneyLvUpADReward kNoMoneyLvUpADReward{};
-inline constexpr ShakeReward kShakeReward{};
-inline constexpr GetBonusDetails kGetBonusDetails{};
-inline constexpr Record kRecord{};
-inline constexpr Withdraw kWithdraw{};
-inline constexpr Refresh kRefresh{};
-inline constexpr SignIn kSignIn{};
-inline constexpr GetOnlineTaskReward kGetOnlineTaskReward{};
-inline constexpr SubmitRealName kSubmitRealName{};
-inline constexpr GetBonusBuildingSchedule kGetBonusBuildingSchedule{};
-inline constexpr Rank kRank{};
-
 }  // namespace api
 
 }  // namespace wire

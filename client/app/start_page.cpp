@@ -200,7 +200,7 @@ void StartPage::SendWLogin() {
         request.shareId = share.value.playerId;
     }
     CallServer(
-        *this, wire::api::kWLogin, request,
+        *this, wire::api::WLogin{}, request,
         [this, install](const WResponse& who) { OnWLogin(who, install); },
         &StartPage::OnLoginStepFailed);
     _state = State::WLogin;
@@ -232,7 +232,7 @@ void StartPage::OnWLogin(const WResponse& who, const std::string& install) {
 }
 
 void StartPage::SendLogin(const std::string& playerId) {
-    CallServer(*this, wire::api::kLogin, LoginReq{playerId}, &StartPage::OnLoginAnswer,
+    CallServer(*this, wire::api::Login{}, LoginReq{playerId}, &StartPage::OnLoginAnswer,
                &StartPage::OnLoginStepFailed);
     _state = State::Login;
 }

@@ -16,7 +16,7 @@ void Config::Awake() {
 }
 
 void Config::Init() {
-    CallServer(*this, wire::api::kConfig, &Config::OnConfig);
+    CallServer(*this, wire::api::Config{}, &Config::OnConfig);
     _ready = false;
 }
 

@@ -58,7 +58,7 @@ float Model::Collect() {
         return 0;
     }
     const CallHandle call =
-        CallServer(*this, wire::api::kCollect, CollectReq{gold}, &Model::OnCollect);
+        CallServer(*this, wire::api::Collect{}, CollectReq{gold}, &Model::OnCollect);
     return call.InFlight() ? gold : 0;
 }
 
@@ -85,7 +85,7 @@ bool Model::LevelUp(std::function<void()> onFailure) {
     }
     // A failed call and an unreadable answer both run onFailure.
     const CallHandle call = CallServer(
-        *this, wire::api::kLevelUp,
+        *this, wire::api::LevelUp{},
         [this, onFailure](const LevelUpResp& answer) {
             if (!OnLevelUp(answer) && onFailure) {
                 onFailure();

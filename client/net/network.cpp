@@ -114,10 +114,6 @@ void Network::Update() {
     // Handlers may send calls; the count is read again before each step so they run this frame.
     for (std::size_t i = 0; i < _requests.size(); ++i) {
         const std::shared_ptr<Request> request = _requests[i];
-        // A call whose owner is gone ends first, as cancelled: it calls nothing, queues nothing.
-        if (request->OwnerGone()) {
-            request->Cancel();
-        }
         request->Update(deltaTime);
         if (request->Remove()) {
             AddErrorMessage(request->Error());
@@ -163,7 +159,7 @@ void Network::Connect() {
     if (_deviceId.empty()) {
         _deviceId = engine::DeviceId(GetWorld().DataFolder(), GetLog());
     }
-    Call(*this, wire::api::kConnect, ConnectReq{_deviceId}, &Network::OnConnect,
+    Call(*this, wire::api::Connect{}, ConnectReq{_deviceId}, &Network::OnConnect,
          &Network::OnConnectFailed);
 }
 

@@ -122,8 +122,8 @@ CallHandle Network::StartCall(Caller& owner, ApiCall call, const std::string& js
                               OnAnswer onAnswer, OnFailure onFailure) {
     static_assert(std::is_base_of_v<engine::Component, Caller>, "a call belongs to a component");
     const engine::Ref<Caller> self(owner);
-    // The per-frame walk cancels a call whose owner is gone before it advances it; the checks
-    // below are the last guard, should a handler ever be reached another way.
+    // The call cancels itself once its owner is gone, before it could run a handler; the
+    // checks below only turn the Ref into the owner's own type.
     Request::CallbackHandler onText = [self, onAnswer, onFailure](const std::string& answer) {
         if (Caller* target = self.Get()) {
             HandleAnswer(ApiCall{}, *target, onAnswer, answer, onFailure);

@@ -16,6 +16,11 @@ void Request::Update(float deltaTime) {
     if (_remove) {
         return;
     }
+    // A call whose owner is gone ends as cancelled: it calls nothing and queues nothing.
+    if (_owned && !_owner) {
+        Cancel();
+        return;
+    }
     if (_request && _request->IsFinished()) {
         HandleResponse();
     } else {

@@ -37,12 +37,12 @@ class Request final : public IRequest {
 
     void SetCallbackHandler(CallbackHandler handler) { _callbackHandler = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
-    /// The component the call belongs to; once it is destroyed the call is to be cancelled.
+    /// The component the call belongs to; the first Update after it is destroyed cancels the
+    /// call.
     void SetOwner(engine::Ref<engine::Component> owner) {
         _owner = std::move(owner);
         _owned = true;
     }
-    bool OwnerGone() const { return _owned && !_owner; }
 
     /// How a call ended, each call exactly one way (or abandoned with the service).
     enum class Outcome { Pending, Answered, Failed, Cancelled };

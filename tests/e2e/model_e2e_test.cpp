@@ -10,7 +10,6 @@
 #include "client/model/config.h"
 #include "client/model/model.h"
 #include "client/net/network.h"
-#include "client/services/localization_manager.h"
 #include "client/services/time_utils.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
@@ -18,6 +17,7 @@
 #include "server/game_server.h"
 #include "server/http_routes.h"
 #include "support/http_test_server.h"
+#include "support/net_strings.h"
 #include "support/world_fixture.h"
 #include "wire/login_records.h"
 
@@ -52,10 +52,7 @@ struct ModelEndToEnd : ::testing::Test {
 
         engine::World::CreationBatch batch(*world);
         auto& services = world->CreateObject("services");
-        auto& strings = services.AddComponent<LocalizationManager>();
-        const std::string table = "net_error=网络连接失败\n";
-        strings.Text = {"zhhans.txt", std::make_shared<const std::vector<std::uint8_t>>(
-                                          table.begin(), table.end())};
+        test::AddNetErrorText(services);
         network = &services.AddComponent<Network>();
         network->Url = http.Url("/");
         config = &services.AddComponent<Config>();

@@ -301,7 +301,7 @@ class Client {
 
     bool Connect(const std::string& deviceId) {
         const auto answer =
-            Call(wire::api::kConnect.id, engine::ToJson(wire::Network::ConnectReq{deviceId}));
+            Call(wire::api::Connect::id, engine::ToJson(wire::Network::ConnectReq{deviceId}));
         const auto session = answer ? engine::FromJson<wire::Network::ConnectResp>(*answer)
                                     : engine::JsonResult<wire::Network::ConnectResp>{{}, "refused"};
         if (!session) {
@@ -346,7 +346,7 @@ void SignUpForever(const std::filesystem::path& file, int round, int pipe) {
     }
     for (std::uint32_t step = 1; step < 1'000'000; ++step) {
         const wire::StartPage::WReq request{WeChatUser(round, step) + ":1", ""};
-        if (!client.Call(wire::api::kWLogin.id, engine::ToJson(request))) {
+        if (!client.Call(wire::api::WLogin::id, engine::ToJson(request))) {
             ::_exit(7);
         }
         Report(pipe, step);

@@ -14,13 +14,13 @@
 #include <variant>
 
 #include "client/net/network.h"
-#include "client/services/localization_manager.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "server/balance.h"
 #include "server/http_routes.h"
 #include "server/rules.h"
 #include "support/http_test_server.h"
+#include "support/net_strings.h"
 #include "support/world_fixture.h"
 #include "wire/account_records.h"
 #include "wire/api_calls.h"
@@ -77,10 +77,7 @@ struct ServerGameTest : ::testing::Test {
 
         engine::World::CreationBatch batch(*world);
         auto& services = world->CreateObject("services");
-        auto& strings = services.AddComponent<LocalizationManager>();
-        const std::string table = "net_error=网络连接失败\n";
-        strings.Text = {"zhhans.txt", std::make_shared<const std::vector<std::uint8_t>>(
-                                          table.begin(), table.end())};
+        test::AddNetErrorText(services);
         network = &services.AddComponent<Network>();
         network->Url = http->Url("/");
         network->Timeout = 10;
@@ -119,16 +116,16 @@ struct ServerGameTest : ::testing::Test {
     wire::StartPage::LoginResp LogIn(const std::string& code = "alice:1") {
         Connect();
         const auto who = Read<wire::StartPage::WResponse>(
-            Call(wire::api::kWLogin.id, wire::StartPage::WReq{code, ""}));
+            Call(wire::api::WLogin::id, wire::StartPage::WReq{code, ""}));
         network->SetGameURL(who.serverURL);
         return Read<wire::StartPage::LoginResp>(
-            Call(wire::api::kLogin.id, wire::StartPage::LoginReq{who.playerId}));
+            Call(wire::api::Login::id, wire::StartPage::LoginReq{who.playerId}));
     }
 
     /// Lets the building fill its store and collects it.
     void Earn() {
         clock->Advance(kHourMs);
-        Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{1e9f}));
+        Read<wire::Model::CollectResp>(Call(wire::api::Collect::id, wire::Model::CollectReq{1e9f}));
     }
 };
 
@@ -146,7 +143,7 @@ TEST_F(ServerGameTest, AHandshakeAndAFullLoginMakeANewPlayer) {
     Start();
     Connect();
     const auto who = Read<wire::StartPage::WResponse>(
-        Call(wire::api::kWLogin.id, wire::StartPage::WReq{"alice:1", "nobody"}));
+        Call(wire::api::WLogin::id, wire::StartPage::WReq{"alice:1", "nobody"}));
     EXPECT_TRUE(who.isNewPlayer);
     EXPECT_FALSE(who.playerId.empty());
     EXPECT_EQ(who.serverURL, http->Url("/"));
@@ -154,7 +151,7 @@ TEST_F(ServerGameTest, AHandshakeAndAFullLoginMakeANewPlayer) {
 
     network->SetGameURL(who.serverURL);
     const auto login = Read<wire::StartPage::LoginResp>(
-        Call(wire::api::kLogin.id, wire::StartPage::LoginReq{who.playerId}));
+        Call(wire::api::Login::id, wire::StartPage::LoginReq{who.playerId}));
     EXPECT_EQ(login.level, 1);
     EXPECT_EQ(login.money, 0);
     EXPECT_EQ(login.nickName, "alice");
@@ -168,23 +165,23 @@ TEST_F(ServerGameTest, AHandshakeAndAFullLoginMakeANewPlayer) {
     // The same WeChat user with a new code finds the account, and invites the next one.
     Connect();
     const auto again = Read<wire::StartPage::WResponse>(
-        Call(wire::api::kWLogin.id, wire::StartPage::WReq{"alice:2", ""}));
+        Call(wire::api::WLogin::id, wire::StartPage::WReq{"alice:2", ""}));
     EXPECT_FALSE(again.isNewPlayer);
     EXPECT_EQ(again.playerId, who.playerId);
     const auto bob = Read<wire::StartPage::WResponse>(
-        Call(wire::api::kWLogin.id, wire::StartPage::WReq{"bob", who.playerId}));
+        Call(wire::api::WLogin::id, wire::StartPage::WReq{"bob", who.playerId}));
     EXPECT_TRUE(bob.isNewPlayer);
     EXPECT_EQ(bob.shareId, who.playerId);
     EXPECT_NE(bob.playerId, who.playerId);
 
-    ExpectRefused(Call(wire::api::kWLogin.id, wire::StartPage::WReq{"alice:2", ""}),
+    ExpectRefused(Call(wire::api::WLogin::id, wire::StartPage::WReq{"alice:2", ""}),
                   server::kRefused, 1);
 }
 
 TEST_F(ServerGameTest, ConfigCarriesTheLevelTableAndMiscAsText) {
     Start();
     LogIn();
-    const auto config = Read<wire::Config::ConfigResp>(Call(wire::api::kConfig.id));
+    const auto config = Read<wire::Config::ConfigResp>(Call(wire::api::Config::id));
     ASSERT_EQ(config.level.size(), balance.levels.size());
     EXPECT_EQ(config.level[0].level, 1);
     EXPECT_EQ(config.level[0].interval, balance.levels[0].interval);
@@ -201,21 +198,21 @@ TEST_F(ServerGameTest, CollectCreditsOnlyWhatTheBuildingProduced) {
     const auto& level = balance.levels[0];
     clock->Advance(static_cast<std::int64_t>(level.interval) * 3 + 10);
     auto credited =
-        Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{1e9f}));
+        Read<wire::Model::CollectResp>(Call(wire::api::Collect::id, wire::Model::CollectReq{1e9f}));
     EXPECT_FLOAT_EQ(credited.income, level.income * 3);
 
     clock->Advance(kHourMs);
     credited =
-        Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{1e9f}));
+        Read<wire::Model::CollectResp>(Call(wire::api::Collect::id, wire::Model::CollectReq{1e9f}));
     EXPECT_FLOAT_EQ(credited.income, level.limit) << "the store holds no more than the limit";
     credited =
-        Read<wire::Model::CollectResp>(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}));
+        Read<wire::Model::CollectResp>(Call(wire::api::Collect::id, wire::Model::CollectReq{5}));
     EXPECT_EQ(credited.income, 0) << "nothing was produced since";
 
-    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{-5}), server::kBadRequest,
+    ExpectRefused(Call(wire::api::Collect::id, wire::Model::CollectReq{-5}), server::kBadRequest,
                   1);
-    ExpectRefused(Call(wire::api::kCollect.id, R"({"income":1e300})"), server::kBadRequest, 1);
-    ExpectRefused(Call(wire::api::kCollect.id, R"({"income":"lots"})"), server::kBadRequest, 1);
+    ExpectRefused(Call(wire::api::Collect::id, R"({"income":1e300})"), server::kBadRequest, 1);
+    ExpectRefused(Call(wire::api::Collect::id, R"({"income":"lots"})"), server::kBadRequest, 1);
 
     // A new login hands the client the production it missed, so both stores agree.
     clock->Advance(static_cast<std::int64_t>(level.interval) * 2);
@@ -230,17 +227,17 @@ TEST_F(ServerGameTest, ALevelUpSucceedsWithItsChanceAndAFailureKeepsTheLevel) {
     balance.levels[1].successChance = 0;
     Start();
     LogIn();
-    ExpectRefused(Call(wire::api::kLevelUp.id), server::kRefused, 1);  // no gold yet
+    ExpectRefused(Call(wire::api::LevelUp::id), server::kRefused, 1);  // no gold yet
     Earn();
     Earn();
     Earn();
     const float money = 3 * balance.levels[0].limit;
-    auto up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp.id));
+    auto up = Read<wire::Model::LevelUpResp>(Call(wire::api::LevelUp::id));
     EXPECT_TRUE(up.success);
     EXPECT_EQ(up.level, 2);
     EXPECT_FLOAT_EQ(up.money, money - balance.levels[0].levelup);
 
-    up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp.id));
+    up = Read<wire::Model::LevelUpResp>(Call(wire::api::LevelUp::id));
     EXPECT_FALSE(up.success);
     EXPECT_EQ(up.level, 2) << "a failed attempt answers the level kept";
     EXPECT_FLOAT_EQ(up.money, money - balance.levels[0].levelup - balance.levels[1].levelup);
@@ -248,23 +245,23 @@ TEST_F(ServerGameTest, ALevelUpSucceedsWithItsChanceAndAFailureKeepsTheLevel) {
 
     // The consolation of the fail dialog ("{}") is paid once.
     const auto reward = Read<wire::FailRewardView::LevelUpRewardResp>(
-        Call(wire::api::kLevelUpReward.id, std::string("{}")));
+        Call(wire::api::LevelUpReward::id, std::string("{}")));
     EXPECT_FLOAT_EQ(reward.money, up.money + balance.levels[1].reward);
-    ExpectRefused(Call(wire::api::kLevelUpReward.id, std::string("{}")), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::LevelUpReward::id, std::string("{}")), server::kRefused, 1);
 }
 
 TEST_F(ServerGameTest, AnAdIdEarnsOneRewardOnly) {
     Start();
     LogIn();
     const auto first = Read<wire::NoMoneyView::NoMoneyLvUpADRewardResp>(Call(
-        wire::api::kNoMoneyLvUpADReward.id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}));
+        wire::api::NoMoneyLvUpADReward::id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}));
     EXPECT_FLOAT_EQ(first.addMoney, balance.levels[0].noMoneyReward);
     EXPECT_EQ(first.todayADRemainCount, balance.adPerDay - 1);
     ExpectRefused(
-        Call(wire::api::kNoMoneyLvUpADReward.id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}),
+        Call(wire::api::NoMoneyLvUpADReward::id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}),
         server::kAdRefused, 1);
     ExpectRefused(
-        Call(wire::api::kNoMoneyLvUpADReward.id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{""}),
+        Call(wire::api::NoMoneyLvUpADReward::id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{""}),
         server::kAdRefused, 1);
     // The refused calls granted nothing.
     const auto login = LogIn("alice:2");
@@ -277,21 +274,21 @@ TEST_F(ServerGameTest, AWithdrawalUsesItsOptionAndIsRecorded) {
     Start();
     LogIn();
     const auto rain =
-        Read<wire::RedPocketRainResp>(Call(wire::api::kRedPocketRain.id, wire::AdReq{"ad-rain"}));
+        Read<wire::RedPocketRainResp>(Call(wire::api::RedPocketRain::id, wire::AdReq{"ad-rain"}));
     EXPECT_FLOAT_EQ(rain.rmb, 0.3f);
     EXPECT_EQ(rain.redPocketRainData.levelCount, balance.daily.redPocketRain - 1);
     EXPECT_EQ(rain.redPocketRainData.clickRedPocketRainCD, balance.waits.redPocketRain);
 
     const auto paid = Read<wire::WithDrawView::WithDrawResp>(
-        Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{1}));
+        Call(wire::api::Withdraw::id, wire::WithDrawView::WithDrawReq{1}));
     EXPECT_FLOAT_EQ(paid.rmb, 0);
     EXPECT_EQ(paid.withDrawList, std::vector<std::int32_t>{1});
-    ExpectRefused(Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{1}),
+    ExpectRefused(Call(wire::api::Withdraw::id, wire::WithDrawView::WithDrawReq{1}),
                   server::kRefused, 1);
-    ExpectRefused(Call(wire::api::kWithdraw.id, wire::WithDrawView::WithDrawReq{99}),
+    ExpectRefused(Call(wire::api::Withdraw::id, wire::WithDrawView::WithDrawReq{99}),
                   server::kRefused, 1);
 
-    const auto records = Read<wire::RecordResp>(Call(wire::api::kRecord.id));
+    const auto records = Read<wire::RecordResp>(Call(wire::api::Record::id));
     ASSERT_EQ(records.records.size(), 2u);
     EXPECT_EQ(records.records[0].redPocketType, wire::kRecordWithdrawal);
     EXPECT_FLOAT_EQ(records.records[0].rmb, -0.3f);
@@ -303,17 +300,17 @@ TEST_F(ServerGameTest, AWithdrawalUsesItsOptionAndIsRecorded) {
 TEST_F(ServerGameTest, DailyLimitsStartOverAtLocalMidnight) {
     Start();
     LogIn();
-    const auto first = Read<wire::SignInResp>(Call(wire::api::kSignIn.id));
+    const auto first = Read<wire::SignInResp>(Call(wire::api::SignIn::id));
     EXPECT_TRUE(first.signInData.todaySigned);
     EXPECT_EQ(first.signInData.signInDays, 1);
     EXPECT_EQ(first.signInData.rewardMoney, balance.signInRewards[0]);
-    ExpectRefused(Call(wire::api::kSignIn.id), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::SignIn::id), server::kRefused, 1);
 
     clock->Advance(11 * kHourMs + 59 * 60'000);  // 23:59 local
     LogIn("alice:2");                            // the old session has expired meanwhile
-    ExpectRefused(Call(wire::api::kSignIn.id), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::SignIn::id), server::kRefused, 1);
     clock->Advance(60'000);  // midnight
-    const auto second = Read<wire::SignInResp>(Call(wire::api::kSignIn.id));
+    const auto second = Read<wire::SignInResp>(Call(wire::api::SignIn::id));
     EXPECT_EQ(second.signInData.signInDays, 2);
     EXPECT_EQ(second.money, first.money + balance.signInRewards[1]);
 }
@@ -321,59 +318,59 @@ TEST_F(ServerGameTest, DailyLimitsStartOverAtLocalMidnight) {
 TEST_F(ServerGameTest, EveryOtherCallAnswersItsRecord) {
     Start();
     LogIn();
-    const auto gold = Read<wire::MainPage::GoldResp>(Call(wire::api::kGetGold.id));
+    const auto gold = Read<wire::MainPage::GoldResp>(Call(wire::api::GetGold::id));
     EXPECT_GT(gold.addMoney, 0);
-    const auto online = Read<wire::OnlieRewardResp>(Call(wire::api::kGetOnlineReward.id));
+    const auto online = Read<wire::OnlieRewardResp>(Call(wire::api::GetOnlineReward::id));
     EXPECT_GT(online.money, 0);
     EXPECT_EQ(online.statusInfo.nextRewardCD, balance.waits.onlineReward);
     EXPECT_EQ(online.dailyTaskInfo.todayOnlineRewardCount, 1);
-    ExpectRefused(Call(wire::api::kGetOnlineReward.id), server::kRefused, 1);
-    ExpectRefused(Call(wire::api::kGetOnlineTaskReward.id), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::GetOnlineReward::id), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::GetOnlineTaskReward::id), server::kRefused, 1);
 
     const auto box =
-        Read<wire::GetFlyMoneyBoxRewardResp>(Call(wire::api::kGetFlyMoneyBoxReward.id));
+        Read<wire::GetFlyMoneyBoxRewardResp>(Call(wire::api::GetFlyMoneyBoxReward::id));
     EXPECT_GT(box.currentRewardMoney, 0);
     EXPECT_TRUE(box.statusInfo.hasAD);
     const auto fly = Read<wire::GetFlyRedPocketRewardResp>(
-        Call(wire::api::kGetFlyRedPocketReward.id, wire::AdReq{"ad-fly"}));
+        Call(wire::api::GetFlyRedPocketReward::id, wire::AdReq{"ad-fly"}));
     EXPECT_GT(fly.currentRewardRmb, 0);
     EXPECT_EQ(fly.statusInfo.nextRewardCD, balance.waits.flyRedPocket);
 
-    const auto shake = Read<wire::ShakeResp>(Call(wire::api::kShake.id));
+    const auto shake = Read<wire::ShakeResp>(Call(wire::api::Shake::id));
     EXPECT_GE(shake.shakeEventType, wire::kShakeInterstitialAd);
     EXPECT_LE(shake.shakeEventType, wire::kShakeRedPocket);
     if (shake.shakeEventType == wire::kShakeInterstitialAd) {
-        ExpectRefused(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-shake"}), server::kRefused,
+        ExpectRefused(Call(wire::api::ShakeReward::id, wire::AdReq{"ad-shake"}), server::kRefused,
                       1);
     } else {
         const auto reward =
-            Read<wire::ShakeRewardResp>(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-shake"}));
+            Read<wire::ShakeRewardResp>(Call(wire::api::ShakeReward::id, wire::AdReq{"ad-shake"}));
         EXPECT_EQ(reward.todayADRemainCount, balance.adPerDay - 2);
     }
 
-    ExpectRefused(Call(wire::api::kGetLvUpRedPocket.id), server::kRefused, 1);
-    const auto refresh = Read<wire::RefreshResp>(Call(wire::api::kRefresh.id));
+    ExpectRefused(Call(wire::api::GetLvUpRedPocket::id), server::kRefused, 1);
+    const auto refresh = Read<wire::RefreshResp>(Call(wire::api::Refresh::id));
     EXPECT_FLOAT_EQ(refresh.rmb,
                     fly.playerTotalRmb +
                         (shake.shakeEventType == wire::kShakeRedPocket ? shake.eventValue : 0.0f));
     const auto schedule =
-        Read<wire::BonusBuildingScheduleResp>(Call(wire::api::kGetBonusBuildingSchedule.id));
+        Read<wire::BonusBuildingScheduleResp>(Call(wire::api::GetBonusBuildingSchedule::id));
     EXPECT_FLOAT_EQ(schedule.schedule, 100.0f / balance.MaxLevel());
     const auto details =
-        Read<wire::RedPocketDetailView::BonusData>(Call(wire::api::kGetBonusDetails.id));
+        Read<wire::RedPocketDetailView::BonusData>(Call(wire::api::GetBonusDetails::id));
     EXPECT_FLOAT_EQ(details.historyIncome, refresh.rmb);
 
-    ExpectRefused(Call(wire::api::kSubmitRealName.id, wire::SubmitRealNameReq{"张三", "123"}),
+    ExpectRefused(Call(wire::api::SubmitRealName::id, wire::SubmitRealNameReq{"张三", "123"}),
                   server::kRefused, 1);
     const auto realName = Read<wire::SubmitRealNameResp>(
-        Call(wire::api::kSubmitRealName.id, wire::SubmitRealNameReq{"张三", "11010519491231002x"}));
+        Call(wire::api::SubmitRealName::id, wire::SubmitRealNameReq{"张三", "11010519491231002x"}));
     EXPECT_TRUE(realName.hasRealName);
     EXPECT_FLOAT_EQ(realName.rewardMoney, balance.realNameReward);
     ExpectRefused(
-        Call(wire::api::kSubmitRealName.id, wire::SubmitRealNameReq{"张三", "11010519491231002X"}),
+        Call(wire::api::SubmitRealName::id, wire::SubmitRealNameReq{"张三", "11010519491231002X"}),
         server::kRefused, 1);
 
-    const auto rank = Read<wire::RankResp>(Call(wire::api::kRank.id));
+    const auto rank = Read<wire::RankResp>(Call(wire::api::Rank::id));
     ASSERT_EQ(rank.rankItems.size(), 50u);
     EXPECT_EQ(rank.rankItems[0].rank, 1);
     EXPECT_GE(rank.rankItems[0].level, rank.rankItems[49].level);
@@ -403,20 +400,20 @@ TEST_F(ServerGameTest, RefusalsOfThePipelineCarryTheirActions) {
     Start();
     // Before the handshake the refusal comes under the bootstrap key, which the client does not
     // hold yet.
-    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}), 1000, 1);
+    ExpectRefused(Call(wire::api::Collect::id, wire::Model::CollectReq{5}), 1000, 1);
     Connect();
-    ExpectRefused(Call(wire::api::kCollect.id, wire::Model::CollectReq{5}), server::kNotLoggedIn,
+    ExpectRefused(Call(wire::api::Collect::id, wire::Model::CollectReq{5}), server::kNotLoggedIn,
                   2);
     ExpectRefused(Call("noSuchCall"), server::kUnknownApi, 1);
-    ExpectRefused(Call(wire::api::kLogin.id, wire::StartPage::LoginReq{"404"}),
+    ExpectRefused(Call(wire::api::Login::id, wire::StartPage::LoginReq{"404"}),
                   server::kUnknownPlayer, 1);
     LogIn();
-    EXPECT_TRUE(Call(wire::api::kRefresh.id).msg);
+    EXPECT_TRUE(Call(wire::api::Refresh::id).msg);
     clock->Advance(balance.sessionIdle + 1);
-    ExpectRefused(Call(wire::api::kRefresh.id), server::kInvalidSession, 2);
+    ExpectRefused(Call(wire::api::Refresh::id), server::kInvalidSession, 2);
     clock->Advance(-balance.sessionIdle);
     // An expired session stays expired.
-    ExpectRefused(Call(wire::api::kRefresh.id), server::kInvalidSession, 2);
+    ExpectRefused(Call(wire::api::Refresh::id), server::kInvalidSession, 2);
 }
 
 namespace {
@@ -549,13 +546,13 @@ TEST_F(ServerGameTest, StrictAdsMustBeReportedCompleteFirst) {
     Start(true);
     LogIn();
     const wire::NoMoneyView::NoMoneyLvUpADRewardReq ad{"ad-7"};
-    ExpectRefused(Call(wire::api::kNoMoneyLvUpADReward.id, ad), server::kAdRefused, 1);
+    ExpectRefused(Call(wire::api::NoMoneyLvUpADReward::id, ad), server::kAdRefused, 1);
 
     httplib::Client client("127.0.0.1", http->Port());
     EXPECT_EQ(client.Get("/adcallback?trans_id=ad-7&extra=10000001")->status, 200);
     EXPECT_EQ(client.Get("/adcallback?extra=10000001")->status, 400);
-    EXPECT_TRUE(Call(wire::api::kNoMoneyLvUpADReward.id, ad).msg);
-    ExpectRefused(Call(wire::api::kNoMoneyLvUpADReward.id, ad), server::kAdRefused, 1);
+    EXPECT_TRUE(Call(wire::api::NoMoneyLvUpADReward::id, ad).msg);
+    ExpectRefused(Call(wire::api::NoMoneyLvUpADReward::id, ad), server::kAdRefused, 1);
 }
 
 TEST_F(ServerGameTest, AvatarsArePicturesMadeFromTheId) {
@@ -579,31 +576,31 @@ TEST_F(ServerGameTest, PocketsTasksAndDoubledRewardsArePaidOnce) {
     balance.redPockets.task = {0.2f, 0.2f};
     Start();
     EXPECT_EQ(LogIn().lvUpRedPocketStatusInfo.nextPocketStatus, wire::kPocketReady);
-    const auto pocket = Read<wire::GetLvUpRedPocketResp>(Call(wire::api::kGetLvUpRedPocket.id));
+    const auto pocket = Read<wire::GetLvUpRedPocketResp>(Call(wire::api::GetLvUpRedPocket::id));
     EXPECT_FLOAT_EQ(pocket.currentPocketRMB, 0.5f);
     EXPECT_EQ(pocket.statusInfo.nextPocketStatus, wire::kPocketLocked);
     EXPECT_EQ(pocket.statusInfo.levelLimit, 5);
-    ExpectRefused(Call(wire::api::kGetLvUpRedPocket.id), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::GetLvUpRedPocket::id), server::kRefused, 1);
 
-    const auto online = Read<wire::OnlieRewardResp>(Call(wire::api::kGetOnlineReward.id));
-    const auto task = Read<wire::GetOnlineTaskRewardResp>(Call(wire::api::kGetOnlineTaskReward.id));
+    const auto online = Read<wire::OnlieRewardResp>(Call(wire::api::GetOnlineReward::id));
+    const auto task = Read<wire::GetOnlineTaskRewardResp>(Call(wire::api::GetOnlineTaskReward::id));
     EXPECT_TRUE(task.taskInfo.hasGet);
     EXPECT_FLOAT_EQ(task.totalRMB, 0.7f);
-    ExpectRefused(Call(wire::api::kGetOnlineTaskReward.id), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::GetOnlineTaskReward::id), server::kRefused, 1);
 
-    const auto shake = Read<wire::ShakeResp>(Call(wire::api::kShake.id));
+    const auto shake = Read<wire::ShakeResp>(Call(wire::api::Shake::id));
     ASSERT_EQ(shake.shakeEventType, wire::kShakeGold);
-    const auto before = Read<wire::RefreshResp>(Call(wire::api::kRefresh.id));
+    const auto before = Read<wire::RefreshResp>(Call(wire::api::Refresh::id));
     const auto doubled =
-        Read<wire::ShakeRewardResp>(Call(wire::api::kShakeReward.id, wire::AdReq{"ad-s"}));
+        Read<wire::ShakeRewardResp>(Call(wire::api::ShakeReward::id, wire::AdReq{"ad-s"}));
     EXPECT_FLOAT_EQ(doubled.playerTotalRMB, before.rmb);
     EXPECT_FLOAT_EQ(doubled.playerTotalMoney, online.totalMoney + 2 * shake.eventValue);
-    ExpectRefused(Call(wire::api::kShakeReward.id, wire::AdReq{""}), server::kRefused, 1);
+    ExpectRefused(Call(wire::api::ShakeReward::id, wire::AdReq{""}), server::kRefused, 1);
 
     Earn();
-    const auto up = Read<wire::Model::LevelUpResp>(Call(wire::api::kLevelUp.id));
+    const auto up = Read<wire::Model::LevelUpResp>(Call(wire::api::LevelUp::id));
     const auto reward = Read<wire::LevelUpRewardView::LevelUpRewardResp>(
-        Call(wire::api::kLevelUpReward.id, wire::LevelUpRewardView::LevelUpRewardReq{"ad-l"}));
+        Call(wire::api::LevelUpReward::id, wire::LevelUpRewardView::LevelUpRewardReq{"ad-l"}));
     EXPECT_FLOAT_EQ(reward.rewardMoney, 2 * balance.levels[0].reward);
     EXPECT_FLOAT_EQ(reward.money, up.money + reward.rewardMoney);
     EXPECT_EQ(reward.todayADRemainCount, balance.adPerDay - 2);

@@ -37,7 +37,7 @@ class Session {
     bool Open(const std::string& name) {
         auto bootstrap = Cryption::Create(server::kDefaultBootstrapKey);
         const auto opened = engine::FromJson<wire::Network::ConnectResp>(
-            Call(*bootstrap, wire::api::kConnect.id,
+            Call(*bootstrap, wire::api::Connect::id,
                  engine::ToJson(wire::Network::ConnectReq{"device-" + name}))
                 .value_or(""));
         if (!opened) {
@@ -46,13 +46,13 @@ class Session {
         _token = opened.value.token;
         _key = opened.value.signKey;
         const auto who = engine::FromJson<wire::StartPage::WResponse>(
-            Call(wire::api::kWLogin.id, engine::ToJson(wire::StartPage::WReq{name + ":1", ""}))
+            Call(wire::api::WLogin::id, engine::ToJson(wire::StartPage::WReq{name + ":1", ""}))
                 .value_or(""));
         if (!who) {
             return false;
         }
         playerId = who.value.playerId;
-        return Call(wire::api::kLogin.id, engine::ToJson(wire::StartPage::LoginReq{playerId}))
+        return Call(wire::api::Login::id, engine::ToJson(wire::StartPage::LoginReq{playerId}))
             .has_value();
     }
 
@@ -117,8 +117,8 @@ TEST(GameServerThreads, ManyCallsAtOnceAllSucceedAndEveryCollectIsStored) {
                     const bool collecting = t < kPlayers;
                     const auto answer =
                         collecting
-                            ? session.Call(wire::api::kCollect.id, collect)
-                            : session.Call(round % 2 ? wire::api::kRank.id : wire::api::kRefresh.id,
+                            ? session.Call(wire::api::Collect::id, collect)
+                            : session.Call(round % 2 ? wire::api::Rank::id : wire::api::Refresh::id,
                                            "");
                     failures += answer ? 0 : 1;
                     if (collecting && answer) {

@@ -41,7 +41,7 @@ class FakeGameServer {
                                   Handle(request, response);
                               });
         _server.Start();
-        Succeed(std::string(wire::api::kConnect.id),
+        Succeed(std::string(wire::api::Connect::id),
                 engine::ToJson(wire::Network::ConnectResp{"token-model", kSessionKey}));
     }
 
@@ -92,7 +92,7 @@ class FakeGameServer {
             return;
         }
         std::lock_guard lock(_mutex);
-        const bool handshake = id == wire::api::kConnect.id;
+        const bool handshake = id == wire::api::Connect::id;
         auto& cipher = handshake ? _bootstrap : _session;
         const std::string plain =
             request.body.empty() ? "" : cipher->ConductDecrypt(request.body).value_or("<bad>");

@@ -227,7 +227,7 @@ void FaultServer::PlanRotation(int period, std::vector<FaultPlan> faults) {
 std::vector<std::string> FaultServer::SessionKeys(std::string_view bootstrapKey) const {
     std::vector<std::string> keys;
     const auto bootstrap = Cryption::Create(bootstrapKey);
-    for (const std::string& answer : Answers(wire::api::kConnect.id)) {
+    for (const std::string& answer : Answers(wire::api::Connect::id)) {
         const auto plain = bootstrap ? bootstrap->ConductDecrypt(answer) : std::nullopt;
         const auto envelope = engine::FromJson<wire::Request::Response>(plain.value_or(""));
         const auto session = engine::FromJson<wire::api::Connect::Answer>(envelope.value.msg);

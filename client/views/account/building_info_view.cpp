@@ -103,7 +103,7 @@ void BuildingInfoView::OnEnter(const engine::ValueList& parms) {
 }
 
 void BuildingInfoView::GetProcressInfo() {
-    CallServer(*this, wire::api::kGetBonusBuildingSchedule, &BuildingInfoView::ReadProgressInfo);
+    CallServer(*this, wire::api::GetBonusBuildingSchedule{}, &BuildingInfoView::ReadProgressInfo);
 }
 
 void BuildingInfoView::ReadProgressInfo(const wire::BonusBuildingScheduleResp& answer) {

@@ -47,7 +47,7 @@ void MoneyRecordView::OnEnter(const engine::ValueList& parms) {
 
 void MoneyRecordView::GetData() {
     // Replacing the call still out drops it.
-    _record = CallServer(*this, wire::api::kRecord, &MoneyRecordView::BindData,
+    _record = CallServer(*this, wire::api::Record{}, &MoneyRecordView::BindData,
                          [this] { SetShown(EmptyTip, _recordItems.empty()); });
 }
 

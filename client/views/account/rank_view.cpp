@@ -52,7 +52,7 @@ void RankView::OnClose() {
 }
 
 void RankView::RequestRank() {
-    _request = CallServer(*this, wire::api::kRank, &RankView::ReadRank);
+    _request = CallServer(*this, wire::api::Rank{}, &RankView::ReadRank);
 }
 
 void RankView::ReadRank(const RankResp& answer) {

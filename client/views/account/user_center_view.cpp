@@ -111,7 +111,7 @@ void UserCenterView::Update() {
 
 void UserCenterView::RefreshRMB() {
     // A newer opening asks again; the older answer is not needed.
-    _refresh = CallServer(*this, wire::api::kRefresh, [this](const wire::RefreshResp& answer) {
+    _refresh = CallServer(*this, wire::api::Refresh{}, [this](const wire::RefreshResp& answer) {
         if (Player* player = GetPlayer()) {
             player->SetRmb(answer.rmb);
         }
@@ -120,7 +120,7 @@ void UserCenterView::RefreshRMB() {
 
 void UserCenterView::GetProgressInfo() {
     _schedule =
-        CallServer(*this, wire::api::kGetBonusBuildingSchedule, &UserCenterView::ReadProgressInfo);
+        CallServer(*this, wire::api::GetBonusBuildingSchedule{}, &UserCenterView::ReadProgressInfo);
 }
 
 void UserCenterView::ReadProgressInfo(const wire::BonusBuildingScheduleResp& answer) {
@@ -232,7 +232,7 @@ void UserCenterView::OnClickSign() {
     if (!player || player->GetSignInData().todaySigned || _signIn.InFlight()) {
         return;
     }
-    _signIn = CallServer(*this, wire::api::kSignIn, &UserCenterView::ReadSignInfo);
+    _signIn = CallServer(*this, wire::api::SignIn{}, &UserCenterView::ReadSignInfo);
 }
 
 void UserCenterView::ReadSignInfo(const SignInResp& answer) {
@@ -258,7 +258,8 @@ void UserCenterView::OnClickOnlineTaskInfo() {
     if (task.hasGet || task.todayOnlineRewardCount < task.dailyNeedCount || _task.InFlight()) {
         return;
     }
-    _task = CallServer(*this, wire::api::kGetOnlineTaskReward, &UserCenterView::ReadOnlineTaskInfo);
+    _task =
+        CallServer(*this, wire::api::GetOnlineTaskReward{}, &UserCenterView::ReadOnlineTaskInfo);
 }
 
 void UserCenterView::ReadOnlineTaskInfo(const GetOnlineTaskRewardResp& answer) {
@@ -308,7 +309,7 @@ void UserCenterView::OnClickSend() {
     } else if (const Player* player = GetPlayer();
                player && !player->HasRealName() && !_realName.InFlight()) {
         // The one place the name and number leave the fields: the enciphered request body.
-        _realName = CallServer(*this, wire::api::kSubmitRealName,
+        _realName = CallServer(*this, wire::api::SubmitRealName{},
                                SubmitRealNameReq{InputName->GetText(), InputIDCard->GetText()},
                                &UserCenterView::ReadCallInfo);
     }

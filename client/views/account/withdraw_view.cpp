@@ -156,7 +156,7 @@ void WithDrawView::OnGetMoney(std::int32_t id) {
     if (_withdraw.InFlight()) {
         return;
     }
-    _withdraw = CallServer(*this, wire::api::kWithdraw, WithDrawReq{id},
+    _withdraw = CallServer(*this, wire::api::Withdraw{}, WithDrawReq{id},
                            [this, id](const WithDrawResp& answer) { OnWithDraw(answer, id); });
 }
 

@@ -40,7 +40,7 @@ void FailRewardView::OnEnter(const engine::ValueList& parms) {
 }
 
 void FailRewardView::Send() {
-    CallServer(*this, wire::api::kLevelUpReward, wire::FailRewardView::LevelUpRewardReq{},
+    CallServer(*this, wire::api::LevelUpReward{}, wire::FailRewardView::LevelUpRewardReq{},
                &FailRewardView::OnReward);
 }
 

@@ -61,7 +61,7 @@ void GetGoldView::GetGold(bool isDouble) {
 }
 
 void GetGoldView::GetGoldCallBack(const std::string& adId) {
-    CallServer(*this, wire::api::kShakeReward, wire::AdReq{adId}, &GetGoldView::OnGetGold);
+    CallServer(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &GetGoldView::OnGetGold);
 }
 
 void GetGoldView::OnGetGold(const wire::ShakeRewardResp& answer) {

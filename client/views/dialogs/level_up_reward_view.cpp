@@ -60,7 +60,7 @@ void LevelUpRewardView::GetReward(bool isDouble) {
 }
 
 void LevelUpRewardView::Send(const std::string& adId) {
-    CallServer(*this, wire::api::kLevelUpReward, wire::LevelUpRewardView::LevelUpRewardReq{adId},
+    CallServer(*this, wire::api::LevelUpReward{}, wire::LevelUpRewardView::LevelUpRewardReq{adId},
                &LevelUpRewardView::OnReward);
 }
 

@@ -59,7 +59,7 @@ void NoMoneyView::OnAd() {
 }
 
 void NoMoneyView::Send(const std::string& adId) {
-    CallServer(*this, wire::api::kNoMoneyLvUpADReward,
+    CallServer(*this, wire::api::NoMoneyLvUpADReward{},
                wire::NoMoneyView::NoMoneyLvUpADRewardReq{adId}, &NoMoneyView::OnReward);
 }
 

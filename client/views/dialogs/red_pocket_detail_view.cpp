@@ -58,7 +58,7 @@ void RedPocketDetailView::ClearDetails() {
 
 void RedPocketDetailView::GetData() {
     const unsigned opening = ++_opening;
-    CallServer(*this, wire::api::kGetBonusDetails,
+    CallServer(*this, wire::api::GetBonusDetails{},
                [this, opening](const BonusData& data) { BindData(data, opening); });
 }
 

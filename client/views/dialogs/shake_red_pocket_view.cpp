@@ -56,7 +56,7 @@ void ShakeRedPocketView::ClickAd() {
 }
 
 void ShakeRedPocketView::ShakeCallBack(const std::string& adId) {
-    CallServer(*this, wire::api::kShakeReward, wire::AdReq{adId}, &ShakeRedPocketView::OnClaimed);
+    CallServer(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &ShakeRedPocketView::OnClaimed);
 }
 
 void ShakeRedPocketView::OnClaimed(const wire::ShakeRewardResp& answer) {

@@ -66,12 +66,12 @@ void MainPage::OnClickRedRain() {
 }
 
 void MainPage::ClaimRedRain(const std::string& adId) {
-    UnmaskUnlessSent(CallServer(*this, wire::api::kRedPocketRain, wire::AdReq{adId},
+    UnmaskUnlessSent(CallServer(*this, wire::api::RedPocketRain{}, wire::AdReq{adId},
                                 &MainPage::ReadRainInfo, &MainPage::OnClaimFailed));
 }
 
 void MainPage::ReadRainInfo(const wire::RedPocketRainResp& rain) {
-    Player* player = ClaimingPlayer(wire::api::kRedPocketRain.id);
+    Player* player = ClaimingPlayer(wire::api::RedPocketRain::id);
     if (!player) {
         return;
     }
@@ -95,12 +95,12 @@ void MainPage::OnClickGetRedPocket() {
         return;
     }
     SetMaskStates(true);
-    UnmaskUnlessSent(CallServer(*this, wire::api::kGetLvUpRedPocket,
+    UnmaskUnlessSent(CallServer(*this, wire::api::GetLvUpRedPocket{},
                                 &MainPage::OnLvUpRedPocketAnswer, &MainPage::OnClaimFailed));
 }
 
 void MainPage::OnLvUpRedPocketAnswer(const wire::GetLvUpRedPocketResp& pocket) {
-    Player* player = ClaimingPlayer(wire::api::kGetLvUpRedPocket.id);
+    Player* player = ClaimingPlayer(wire::api::GetLvUpRedPocket::id);
     if (!player) {
         return;
     }
@@ -116,12 +116,12 @@ void MainPage::OnClickOnLine() {
         return;
     }
     SetMaskStates(true);
-    UnmaskUnlessSent(CallServer(*this, wire::api::kGetOnlineReward, &MainPage::ReadOnlineInfo,
+    UnmaskUnlessSent(CallServer(*this, wire::api::GetOnlineReward{}, &MainPage::ReadOnlineInfo,
                                 &MainPage::OnClaimFailed));
 }
 
 void MainPage::ReadOnlineInfo(const wire::OnlieRewardResp& online) {
-    Player* player = ClaimingPlayer(wire::api::kGetOnlineReward.id);
+    Player* player = ClaimingPlayer(wire::api::GetOnlineReward::id);
     if (!player) {
         return;
     }
@@ -151,11 +151,11 @@ void MainPage::OnClickShake() {
     SetMaskStates(true);
     GetWorld().Host().Vibrate(kVibrateMilliseconds);
     UnmaskUnlessSent(
-        CallServer(*this, wire::api::kShake, &MainPage::OnShakeAnswer, &MainPage::OnClaimFailed));
+        CallServer(*this, wire::api::Shake{}, &MainPage::OnShakeAnswer, &MainPage::OnClaimFailed));
 }
 
 void MainPage::OnShakeAnswer(const wire::ShakeResp& shake) {
-    Player* player = ClaimingPlayer(wire::api::kShake.id);
+    Player* player = ClaimingPlayer(wire::api::Shake::id);
     if (!player) {
         return;
     }
@@ -210,7 +210,7 @@ void MainPage::OnClickFlyMoney() {
 
 void MainPage::SendFlyMoneyClaim() {
     UnmaskUnlessSent(
-        CallServer(*this, wire::api::kGetFlyMoneyBoxReward, &MainPage::ReadFlyMoneyInfo));
+        CallServer(*this, wire::api::GetFlyMoneyBoxReward{}, &MainPage::ReadFlyMoneyInfo));
 }
 
 void MainPage::ReadFlyMoneyInfo(const wire::GetFlyMoneyBoxRewardResp& box) {
@@ -256,7 +256,7 @@ void MainPage::OnClickFlyRmb() {
 }
 
 void MainPage::ClaimFlyRmb(const std::string& adId) {
-    UnmaskUnlessSent(CallServer(*this, wire::api::kGetFlyRedPocketReward, wire::AdReq{adId},
+    UnmaskUnlessSent(CallServer(*this, wire::api::GetFlyRedPocketReward{}, wire::AdReq{adId},
                                 &MainPage::ReadFlyRmbInfo, &MainPage::OnClaimFailed));
 }
 

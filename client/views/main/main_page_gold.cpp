@@ -52,7 +52,7 @@ void MainPage::OnGold() {
 }
 
 void MainPage::SendClickGold() {
-    CallServer(*this, wire::api::kGetGold, &MainPage::OnGoldAnswer);
+    CallServer(*this, wire::api::GetGold{}, &MainPage::OnGoldAnswer);
 }
 
 void MainPage::OnGoldAnswer(const wire::MainPage::GoldResp& gold) {

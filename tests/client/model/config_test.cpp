@@ -56,7 +56,7 @@ TEST_F(ConfigTest, BeforeTheFirstAnswerNothingIsReady) {
 
 TEST_F(ConfigTest, TheAnswerBecomesTablesInSecondsInItsOrder) {
     HandleAnswer(
-        wire::api::kConfig, *config, &Config::OnConfig,
+        wire::api::Config{}, *config, &Config::OnConfig,
         Answer({Level(2, 1500), Level(1, 5000)}, R"({"getGoldCD":30,"other":1})", {{4, 1, 0.9f}}));
     ASSERT_TRUE(config->IsReady());
     EXPECT_EQ(config->BuildingCount(), 2);
@@ -73,7 +73,7 @@ TEST_F(ConfigTest, TheAnswerBecomesTablesInSecondsInItsOrder) {
 }
 
 TEST_F(ConfigTest, WithdrawalOptionsAreFoundByExactAmount) {
-    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+    HandleAnswer(wire::api::Config{}, *config, &Config::OnConfig,
                  Answer({}, "{}", {{1, 0.3f, 0.3f}, {2, 1, 1}, {3, 0.3f, 0.25f}}));
     ASSERT_NE(config->GetDrawItemByAmount(0.3f), nullptr);
     EXPECT_EQ(config->GetDrawItemByAmount(0.3f)->id, 1);
@@ -95,9 +95,9 @@ struct MiscCase {
 class ConfigMisc : public ConfigTest, public ::testing::WithParamInterface<MiscCase> {};
 
 TEST_P(ConfigMisc, AMiscThatCannotBeReadLeavesTheCoolDownAt0AndTheConfigurationReady) {
-    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+    HandleAnswer(wire::api::Config{}, *config, &Config::OnConfig,
                  Answer({Level(1, 5000)}, R"({"getGoldCD":12})"));
-    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+    HandleAnswer(wire::api::Config{}, *config, &Config::OnConfig,
                  Answer({Level(1, 5000)}, GetParam().misc));
     EXPECT_TRUE(config->IsReady());
     EXPECT_EQ(config->BuildingCount(), 1);
@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Config, ConfigMisc,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, AnUnreadableAnswerIsLoggedAndChangesNothing) {
-    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+    HandleAnswer(wire::api::Config{}, *config, &Config::OnConfig,
                  Answer({Level(1, 5000)}, R"({"getGoldCD":12})"));
-    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig, R"({"level":"many"})");
+    HandleAnswer(wire::api::Config{}, *config, &Config::OnConfig, R"({"level":"many"})");
     EXPECT_EQ(world.log->CountContaining(engine::LogLevel::Error, "config answer ignored"), 1);
     EXPECT_EQ(config->BuildingCount(), 1);
     EXPECT_EQ(config->CDTime(), 12);

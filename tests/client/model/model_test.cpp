@@ -62,7 +62,7 @@ struct ModelTest : ::testing::Test {
     }
 
     void UseLevels(std::vector<Config::BuildingInfo> levels) {
-        HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig,
+        HandleAnswer(wire::api::Config{}, *config, &Config::OnConfig,
                      engine::ToJson(Config::ConfigResp{std::move(levels), "{}", {}}));
     }
 
@@ -183,7 +183,7 @@ TEST_F(ModelTest, ALevelUpGoesWithoutABodyAndTheAnswerSetsLevelGoldAndRedPocket)
 
 TEST_F(ModelTest, AFailedLevelUpShowsTheNextLevelBrokenThenStepsDown) {
     model->Init(5, 600, 10, 1000);
-    HandleAnswer(wire::api::kLevelUp, *model, &Model::OnLevelUp, LevelUpAnswer(5, 100, false));
+    HandleAnswer(wire::api::LevelUp{}, *model, &Model::OnLevelUp, LevelUpAnswer(5, 100, false));
     EXPECT_EQ(ThePlayer().Level(), 6);
     EXPECT_EQ(ThePlayer().Money(), 100);
     EXPECT_EQ(TheBuilding().Level(), 6);

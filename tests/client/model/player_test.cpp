@@ -97,7 +97,7 @@ TEST_P(PlayerWithDraw, OpenOptionsKeepTheConfigurationsOrder) {
     }
     Config::ConfigResp answer;
     answer.withdraw = {{1, 1, 0.9f}, {2, 0.3f, 0.3f}, {3, 5, 4.5f}};
-    HandleAnswer(wire::api::kConfig, *config, &Config::OnConfig, engine::ToJson(answer));
+    HandleAnswer(wire::api::Config{}, *config, &Config::OnConfig, engine::ToJson(answer));
 
     const WithDrawCase& c = GetParam();
     Player player(0, 1);

@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "client/services/localization_manager.h"
 #include "engine/crypto/base64.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "support/http_test_server.h"
+#include "support/net_strings.h"
 #include "support/world_fixture.h"
 #include "wire/session_records.h"
 
@@ -148,10 +148,7 @@ struct NetworkTest : ::testing::Test {
     NetworkTest() {
         engine::World::CreationBatch batch(*world);
         auto& services = world->CreateObject("services");
-        auto& strings = services.AddComponent<LocalizationManager>();
-        const std::string table = "net_error=网络连接失败\n";
-        strings.Text = {"zhhans.txt", std::make_shared<const std::vector<std::uint8_t>>(
-                                          table.begin(), table.end())};
+        test::AddNetErrorText(services);
         network = &services.AddComponent<Network>();
         network->Url = login.Url();
         network->Timeout = 10;

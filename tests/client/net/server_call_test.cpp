@@ -5,13 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/net/network.h"
-#include "client/services/localization_manager.h"
 #include "support/fake_game_server.h"
+#include "support/net_strings.h"
 #include "support/world_fixture.h"
 #include "wire/api_calls.h"
 
@@ -51,10 +52,7 @@ struct ServerCallTest : ::testing::Test {
     ServerCallTest() {
         engine::World::CreationBatch batch(*world);
         auto& services = world->CreateObject("services");
-        auto& strings = services.AddComponent<LocalizationManager>();
-        const std::string table = "net_error=网络连接失败\n";
-        strings.Text = {"zhhans.txt", std::make_shared<const std::vector<std::uint8_t>>(
-                                          table.begin(), table.end())};
+        test::AddNetErrorText(services);
         network = &services.AddComponent<Network>();
         network->Url = server.Url();
         network->Timeout = 1;
@@ -84,14 +82,16 @@ TEST_F(ServerCallTest, RecordsGoOutAsTheirJsonAndANoBodyCallWithoutABody) {
     Connect();
     server.Succeed("levelupreward", R"({"money":1500,"rewardMoney":500,"todayADRemainCount":7})");
     server.Succeed("refresh", R"({"rmb":1.5})");
-    CallServer(*caller, wire::api::kLevelUpReward, wire::FailRewardView::LevelUpRewardReq{},
+    CallServer(*caller, wire::api::LevelUpReward{}, wire::FailRewardView::LevelUpRewardReq{},
                &Caller::OnFailReward);
-    CallServer(*caller, wire::api::kRefresh, &Caller::OnRefresh);
+    CallServer(*caller, wire::api::Refresh{}, &Caller::OnRefresh);
     StepUntil([&] { return seen.failMoney.size() == 1 && seen.refreshes == 1; });
 
     EXPECT_THAT(seen.failMoney, ElementsAre(1500.0f)) << "the fail form reads its own subset";
-    const auto calls = server.Calls();
+    // The two calls travel side by side, so the server may see them in either order.
+    auto calls = server.Calls();
     ASSERT_EQ(calls.size(), 2u);
+    std::sort(calls.begin(), calls.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     EXPECT_EQ(calls[0].id, "levelupreward");
     EXPECT_EQ(calls[0].plain, "{}");
     EXPECT_EQ(calls[1].id, "refresh");
@@ -114,9 +114,9 @@ TEST_P(ServerCallUnreadable, LogsTheIdButNoValueAndCallsNoSuccessHandler) {
     constexpr char kSecret[] = "tok-5f1e9a77c3";
     server.Succeed("rank", std::string(R"({"myRank":")") + kSecret + R"(","rankItems":[]})");
     if (GetParam().withFailureHandler) {
-        CallServer(*caller, wire::api::kRank, &Caller::OnRank, &Caller::OnFailed);
+        CallServer(*caller, wire::api::Rank{}, &Caller::OnRank, &Caller::OnFailed);
     } else {
-        CallServer(*caller, wire::api::kRank, &Caller::OnRank);
+        CallServer(*caller, wire::api::Rank{}, &Caller::OnRank);
     }
     StepUntil([&] { return Counted("answered:rank") == 1; });
     world.Steps(3, 0.01);
@@ -154,7 +154,7 @@ TEST_P(ServerCallOwner, ACallWhoseOwnerGoesWhileItIsOutCallsAndQueuesNothing) {
     Connect();
     server.Hold("rank");
     const CallHandle call =
-        CallServer(*caller, wire::api::kRank, &Caller::OnRank, &Caller::OnFailed);
+        CallServer(*caller, wire::api::Rank{}, &Caller::OnRank, &Caller::OnFailed);
     world.Step(0.1);
     ASSERT_TRUE(call.InFlight());
     if (GetParam().destroyOwner) {
@@ -187,16 +187,16 @@ TEST_F(ServerCallTest, ASlotReportsItsCallInFlightAndCancelsItWhenReplacedOrGone
     Connect();
     server.Succeed("rank", R"({"myRank":3})");
     std::optional<CallSlot> slot(std::in_place);
-    *slot = CallServer(*caller, wire::api::kRank, &Caller::OnRank);
+    *slot = CallServer(*caller, wire::api::Rank{}, &Caller::OnRank);
     EXPECT_TRUE(slot->InFlight());
     StepUntil([&] { return seen.ranks == 1; });
     EXPECT_FALSE(slot->InFlight()) << "answered";
 
     server.Hold("refresh");
-    *slot = CallServer(*caller, wire::api::kRefresh, &Caller::OnRefresh, &Caller::OnFailed);
+    *slot = CallServer(*caller, wire::api::Refresh{}, &Caller::OnRefresh, &Caller::OnFailed);
     world.Step(0.01);
     EXPECT_TRUE(slot->InFlight());
-    *slot = CallServer(*caller, wire::api::kRefresh, &Caller::OnRefresh, &Caller::OnFailed);
+    *slot = CallServer(*caller, wire::api::Refresh{}, &Caller::OnRefresh, &Caller::OnFailed);
     world.Step(0.01);
     EXPECT_EQ(Counted("cancelled:refresh"), 1) << "the call it replaced";
     EXPECT_TRUE(slot->InFlight());
@@ -213,7 +213,7 @@ TEST_F(ServerCallTest, ASlotReportsItsCallInFlightAndCancelsItWhenReplacedOrGone
 TEST_F(ServerCallTest, WithoutANetworkNothingIsSentAndTheCallIsNamedInTheLog) {
     world->Destroy(network->Owner());
     world.Step();
-    const CallHandle call = CallServer(*caller, wire::api::kRank, &Caller::OnRank);
+    const CallHandle call = CallServer(*caller, wire::api::Rank{}, &Caller::OnRank);
     EXPECT_FALSE(call.InFlight());
     EXPECT_EQ(world.log->CountContaining(engine::LogLevel::Error, "rank: no network"), 1);
 }

@@ -127,7 +127,7 @@ TEST_F(BuildingInfoViewTest, ALockedLevelIgnoresTapsAndAReachedOneOpensItsDetail
 TEST_F(BuildingInfoViewTest, TheDetailShowsTheLastProgressAndOnePicture) {
     OpenAt(5);
     ASSERT_TRUE(game.StepUntil([&] { return Catalogue().Progress() > 0; }));
-    HandleAnswer(wire::api::kGetBonusBuildingSchedule, Catalogue(),
+    HandleAnswer(wire::api::GetBonusBuildingSchedule{}, Catalogue(),
                  &BuildingInfoView::ReadProgressInfo, R"({"schedule":45.67})");
     game.Tap(Slot(2));
     const std::string content = std::string(kDetail) + "/frame/content";

@@ -74,7 +74,7 @@ TEST(MoneyRecordView, NoRecordsShowsTheEmptyHint) {
     cash.game.Screenshot("ui_moneyrecord_empty");
 
     // An answer without the list is the same as an empty one.
-    HandleAnswer(wire::api::kRecord, View(cash), &MoneyRecordView::BindData, "{}");
+    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData, "{}");
     EXPECT_TRUE(View(cash).RecordItems().empty());
     EXPECT_TRUE(cash.Shown("ui_moneyrecord/empty"));
 }
@@ -83,7 +83,7 @@ TEST(MoneyRecordView, AWithdrawalOfNoConfiguredAmountShowsThePaidAmountAlone) {
     CashGame cash;
     cash.LogIn();
     OpenEmpty(cash);
-    HandleAnswer(wire::api::kRecord, View(cash), &MoneyRecordView::BindData,
+    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData,
                  R"({"records":[{"time":"2026-12-22 10:00","rmb":-7,"redPocketType":5},)"
                  R"({"time":"2026-12-22 09:00","rmb":-5,"redPocketType":5},)"
                  R"({"time":"2026-12-22 08:00","rmb":0.3,"redPocketType":3}]})");
@@ -107,7 +107,7 @@ TEST(MoneyRecordView, MoreRowsThanFitArePaged) {
         records += std::string(i ? "," : "") + R"({"time":"2026-12-2)" + std::to_string(i) +
                    R"( 10:00","rmb":0.1,"redPocketType":1})";
     }
-    HandleAnswer(wire::api::kRecord, View(cash), &MoneyRecordView::BindData,
+    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData,
                  R"({"records":[)" + records + "]}");
     ASSERT_EQ(View(cash).RecordItems().size(), 8u);
     EXPECT_TRUE(cash.Shown("ui_moneyrecord/pager"));

@@ -159,12 +159,12 @@ TEST_F(RankViewTest, ClosingBeforeTheAnswerCancelsTheCall) {
 
 TEST_F(RankViewTest, ShortAnswersHideTheWidgetsWithoutAnEntry) {
     // The first answer is short: the widgets are still made for a whole page.
-    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(4));
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(4));
     ASSERT_EQ(Rank().Widgets().size(), 10u);
     EXPECT_EQ(VisibleEntries(), 4);
 
     OpenAndWait();
-    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(23));
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(23));
     struct Case {
         int page;
         int visible;
@@ -181,14 +181,14 @@ TEST_F(RankViewTest, ShortAnswersHideTheWidgetsWithoutAnEntry) {
         game.Tap(std::string(kView) + "/pager/next");
     }
     // A new answer goes back to page 1 with every widget in use again.
-    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(60));
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(60));
     EXPECT_EQ(Rank().CurrentPage(), 1);
     EXPECT_EQ(VisibleEntries(), 10);
 }
 
 TEST_F(RankViewTest, EntriesBeyondTheFiftiethAreIgnored) {
     OpenAndWait();
-    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(57));
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(57));
     for (int i = 0; i < 4; ++i) {
         game.Tap(std::string(kView) + "/pager/next");
     }
@@ -200,7 +200,7 @@ TEST_F(RankViewTest, EntriesBeyondTheFiftiethAreIgnored) {
 }
 
 TEST_F(RankViewTest, RanksOfZeroOrLessShowAsNumbers) {
-    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank, Answer(5, -2, 0));
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(5, -2, 0));
     EXPECT_EQ(Number(1), "-2");
     EXPECT_EQ(Number(2), "-1");
     EXPECT_EQ(Number(3), "0");
@@ -214,7 +214,7 @@ TEST_F(RankViewTest, AnUnreadableAnswerLeavesTheViewAsItWas) {
     OpenAndWait();
     game.Tap(std::string(kView) + "/pager/next");
     const std::string second = Number(1);
-    HandleAnswer(wire::api::kRank, Rank(), &RankView::ReadRank,
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank,
                  R"({"myRank":"first","rankItems":7})");
     EXPECT_EQ(Rank().CurrentPage(), 2);
     EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "2/5");

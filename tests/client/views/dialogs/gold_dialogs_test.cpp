@@ -53,8 +53,8 @@ TEST(GetGoldView, AGrantedAmountShowsOnlyTheConfirmButton) {
 
 TEST(GetGoldView, TheDoubledAnswerShowsTwiceTheOfferWhateverTheBalance) {
     DialogGame game(Tuned());
-    game.Call(wire::api::kGetGold.id);  // some gold first, so the balance differs from the reward
-    const auto shake = engine::FromJson<wire::ShakeResp>(game.Call(wire::api::kShake.id));
+    game.Call(wire::api::GetGold::id);  // some gold first, so the balance differs from the reward
+    const auto shake = engine::FromJson<wire::ShakeResp>(game.Call(wire::api::Shake::id));
     ASSERT_EQ(shake.value.shakeEventType, wire::kShakeGold);
     ASSERT_EQ(shake.value.eventValue, 150.0f);
 
@@ -71,7 +71,7 @@ TEST(GetGoldView, TheDoubledAnswerShowsTwiceTheOfferWhateverTheBalance) {
     game.AnswerVideo();
     game.Until([&] { return game.Shown(At(kGold, "sure")); });
 
-    EXPECT_EQ(game.SentWith(wire::api::kShakeReward.id),
+    EXPECT_EQ(game.SentWith(wire::api::ShakeReward::id),
               (std::vector<std::string>{R"({"adId":")" + game.LastVideoAsk().adId + R"("})"}));
     EXPECT_EQ(game.Label(At(kGold, "amount/value")), "300");
     EXPECT_EQ(game.GetPlayer().Money(), 320.0f) << "the server's balance: 20 clicked, 300 won";
@@ -86,11 +86,11 @@ TEST(GetGoldView, TheDoubledAnswerShowsTwiceTheOfferWhateverTheBalance) {
 
 TEST(GetGoldView, ThePlainChoiceTakesTheOfferWithoutAVideo) {
     DialogGame game(Tuned());
-    game.Call(wire::api::kShake.id);
+    game.Call(wire::api::Shake::id);
     game.Open("ui_getgold", {150.0f, true});
     game.Tap(At(kGold, "normal"));
     game.Until([&] { return game.Shown(At(kGold, "sure")); });
-    EXPECT_EQ(game.SentWith(wire::api::kShakeReward.id),
+    EXPECT_EQ(game.SentWith(wire::api::ShakeReward::id),
               (std::vector<std::string>{R"({"adId":""})"}));
     EXPECT_EQ(game.VideoAsks(), 0u);
     EXPECT_EQ(game.Label(At(kGold, "amount/value")), "150");
@@ -133,7 +133,7 @@ TEST(LevelUpRewardView, PlainSpendsNoAdAndDoubleShowsTheServersAmount) {
     // and without spending an ad.
     game.Tap(At(kLevelUp, "normal"));
     game.Until([&] { return game.Shown(At(kLevelUp, "ok")); });
-    EXPECT_EQ(game.SentWith(wire::api::kLevelUpReward.id),
+    EXPECT_EQ(game.SentWith(wire::api::LevelUpReward::id),
               (std::vector<std::string>{R"({"adId":""})"}));
     EXPECT_EQ(game.VideoAsks(), 0u);
     EXPECT_EQ(game.Label(At(kLevelUp, "amount/value")), "200");
@@ -154,7 +154,7 @@ TEST(LevelUpRewardView, PlainSpendsNoAdAndDoubleShowsTheServersAmount) {
     game.Tap(At(kLevelUp, "double"));
     game.AnswerVideo();
     game.Until([&] { return game.Shown(At(kLevelUp, "ok")); });
-    EXPECT_EQ(game.SentWith(wire::api::kLevelUpReward.id).back(),
+    EXPECT_EQ(game.SentWith(wire::api::LevelUpReward::id).back(),
               R"({"adId":")" + game.LastVideoAsk().adId + R"("})");
     EXPECT_EQ(game.Label(At(kLevelUp, "amount/value")), "560");
     EXPECT_EQ(game.GetPlayer().ADTimes(), 29);
@@ -177,7 +177,7 @@ TEST(FailRewardView, TheAnswerClosesTheDialogAndStepsTheLevelDown) {
     game.Tap(At(kFail, "ok"));
     EXPECT_EQ(game.GetPlayer().Level(), 2) << "nothing changes before the answer";
     game.Until([&] { return game.Current().empty(); });
-    EXPECT_EQ(game.SentWith(wire::api::kLevelUpReward.id), (std::vector<std::string>{"{}"}));
+    EXPECT_EQ(game.SentWith(wire::api::LevelUpReward::id), (std::vector<std::string>{"{}"}));
     EXPECT_EQ(game.GetPlayer().Level(), 1);
     EXPECT_EQ(game.GetPlayer().Money(), 200.0f) << "the answer's money";
     EXPECT_EQ(game.GetPlayer().ADTimes(), 30);
@@ -191,7 +191,7 @@ TEST(FailRewardView, ARefusedRequestLeavesItOpenAndTheLevelAsItIs) {
     DialogGame game(Tuned(/*successChance=*/0));
     Model::Instance()->LevelUp();
     game.Until([&] { return game.GetPlayer().Level() == 2; });
-    game.Call(wire::api::kLevelUpReward.id, "{}");  // the reward is taken: the dialog's ask fails
+    game.Call(wire::api::LevelUpReward::id, "{}");  // the reward is taken: the dialog's ask fails
 
     game.Open("ui_fail_reward", {200.0f});
     game.Tap(At(kFail, "ok"));

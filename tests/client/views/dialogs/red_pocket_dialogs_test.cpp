@@ -36,7 +36,7 @@ ShowRedPocketView& ShowView(DialogGame& game) {
 
 TEST(ShakeRedPocketView, TheVideoClaimsThePocketAndToastsItsAmount) {
     DialogGame game(EveryShakeARedPocket());
-    const auto shake = engine::FromJson<wire::ShakeResp>(game.Call(wire::api::kShake.id));
+    const auto shake = engine::FromJson<wire::ShakeResp>(game.Call(wire::api::Shake::id));
     ASSERT_EQ(shake.value.shakeEventType, wire::kShakeRedPocket);
     const float amount = shake.value.eventValue;
 
@@ -74,7 +74,7 @@ TEST(ShakeRedPocketView, TheVideoClaimsThePocketAndToastsItsAmount) {
 
 TEST(ShakeRedPocketView, AVideoThatNeverCompletesLeavesTheOffer) {
     DialogGame game(EveryShakeARedPocket());
-    game.Call(wire::api::kShake.id);
+    game.Call(wire::api::Shake::id);
     game.Open("ui_shakeredpocket", {0.2f});
     game.Tap(At(kShake, "ad"));
     game.Game().Pass(2);
