@@ -351,6 +351,11 @@ void FaultServer::Serve(int socket) {
                 SendAll(socket, Response(200, answer, answer.size()));
                 continue;
             }
+            case Fault::BadRecord: {
+                const std::string answer = _game.SuccessFor(token, "not an answer record");
+                SendAll(socket, Response(200, answer, answer.size()));
+                continue;
+            }
         }
     }
     ::close(socket);

@@ -4,7 +4,8 @@
 // accepts, or a refusal with a chosen code and action. Every other call is served as the real
 // server would. Written on raw sockets (HTTP/1.1, keep-alive, Content-Length bodies) because a
 // reset or a short body cannot be made with an HTTP library; it listens on 127.0.0.1 at a free
-// port in a thread of its own from construction to destruction.
+// port in a thread of its own from construction to destruction. It can also answer success
+// around a text that is no answer record.
 #pragma once
 
 #include <atomic>
@@ -33,6 +34,7 @@ enum class Fault {
     WrongKey,   // a valid envelope enciphered under a key the client does not hold
     Oversized,  // 200 with a body past the client's size limit
     Refusal,    // the server's own refusal with the chosen code and action
+    BadRecord,  // the server's success envelope around a text that is no answer record
 };
 
 struct FaultPlan {

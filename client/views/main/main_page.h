@@ -14,7 +14,9 @@
 // player it shows nothing and logs once.
 //
 // Bonus requests show Mask until their answer or failure; the rain also releases it when the
-// host answers the rain video with "Fail", as no request follows then.
+// host answers the rain video with "Fail", as no request follows then. A flying box is held back
+// only while its claim is out; until then, and after a claim that failed, it is due as its
+// timer says.
 #pragma once
 
 #include <cstdint>
@@ -173,6 +175,7 @@ class MainPage : public engine::Component {
     bool CanLevelup() const { return _canLevelup; }
     RewardType PendingReward() const { return _reward; }
     BuildingController* CurrentBuilding() const { return _building.Get(); }
+    /// A box's claim is out.
     bool FlyMoneyIsADing() const { return _flymoneyIsADing; }
     bool FlyRmbIsADing() const { return _flyrmbIsADing; }
 
@@ -215,6 +218,9 @@ class MainPage : public engine::Component {
     void OnShakeAnswer(const wire::ShakeResp& shake);
     void OnLvUpRedPocketAnswer(const wire::GetLvUpRedPocketResp& pocket);
     void SendFlyMoneyClaim();
+    /// A box whose claim failed was not claimed: it is due again.
+    void OnFlyMoneyClaimFailed();
+    void OnFlyRmbClaimFailed();
     /// The player a claim's answer applies to; without one the answer is dropped and the
     /// screen released.
     Player* ClaimingPlayer(std::string_view id);

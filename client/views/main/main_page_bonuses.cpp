@@ -196,7 +196,9 @@ void MainPage::OnClickFlyMoney() {
         Toast(LocalizedText("flymoney_over"));
         return;
     }
-    _flymoneyIsADing = true;
+    // The box counts as claimed only while its claim is out: an ad answered "Fail", or never,
+    // leaves it due, and it flies again at the next check. A later click asks for a new ad,
+    // which replaces the waiting one, so one claim is sent at most.
     if (player->FlyMoneyHasAD() && sdk) {
         sdk->PlayFullScreenAd([self = engine::Ref<MainPage>(this)](bool) {
             if (self) {
@@ -209,11 +211,21 @@ void MainPage::OnClickFlyMoney() {
 }
 
 void MainPage::SendFlyMoneyClaim() {
-    UnmaskUnlessSent(
-        CallServer(*this, wire::api::GetFlyMoneyBoxReward{}, &MainPage::ReadFlyMoneyInfo));
+    // An ad that reports back late may find the box flying again.
+    if (flyReward* box = FlyBox(FlyMoney)) {
+        box->Hide();
+    }
+    _flymoneyIsADing = CallServer(*this, wire::api::GetFlyMoneyBoxReward{},
+                                  &MainPage::ReadFlyMoneyInfo, &MainPage::OnFlyMoneyClaimFailed)
+                           .InFlight();
+}
+
+void MainPage::OnFlyMoneyClaimFailed() {
+    _flymoneyIsADing = false;
 }
 
 void MainPage::ReadFlyMoneyInfo(const wire::GetFlyMoneyBoxRewardResp& box) {
+    _flymoneyIsADing = false;
     Player* player = GetPlayer();
     if (!player) {
         GetLog().Error("getFlyMoneyBoxReward answer ignored: no player");
@@ -228,7 +240,6 @@ void MainPage::ReadFlyMoneyInfo(const wire::GetFlyMoneyBoxRewardResp& box) {
             TimeUtils::Translate(static_cast<double>(box.statusInfo.nextRewardCD)));
     }
     ShowView<GetGoldView>(box.currentRewardMoney, false);
-    _flymoneyIsADing = false;
 }
 
 void MainPage::OnClickFlyRmb() {
@@ -247,20 +258,31 @@ void MainPage::OnClickFlyRmb() {
         Toast(LocalizedText("flymoney_over"));
         return;
     }
-    _flyrmbIsADing = true;
     if (!sdk) {
         GetLog().Error("flying red pocket: no SDKManager to play the video with");
         return;
     }
+    // As for the money box: claimed only while the claim is out, so a video answered "Fail", or
+    // never, leaves the box due.
     sdk->PlayVideoAd(AdType::Fly, engine::WhileAlive(*this, &MainPage::ClaimFlyRmb));
 }
 
 void MainPage::ClaimFlyRmb(const std::string& adId) {
-    UnmaskUnlessSent(CallServer(*this, wire::api::GetFlyRedPocketReward{}, wire::AdReq{adId},
-                                &MainPage::ReadFlyRmbInfo, &MainPage::OnClaimFailed));
+    if (flyReward* box = FlyBox(FlyRmb)) {
+        box->Hide();
+    }
+    _flyrmbIsADing = CallServer(*this, wire::api::GetFlyRedPocketReward{}, wire::AdReq{adId},
+                                &MainPage::ReadFlyRmbInfo, &MainPage::OnFlyRmbClaimFailed)
+                         .InFlight();
+}
+
+void MainPage::OnFlyRmbClaimFailed() {
+    _flyrmbIsADing = false;
+    SetMaskStates(false);
 }
 
 void MainPage::ReadFlyRmbInfo(const wire::GetFlyRedPocketRewardResp& box) {
+    _flyrmbIsADing = false;
     Player* player = GetPlayer();
     if (!player) {
         GetLog().Error("getFlyRedPocketReward answer ignored: no player");
@@ -274,5 +296,4 @@ void MainPage::ReadFlyRmbInfo(const wire::GetFlyRedPocketRewardResp& box) {
             TimeUtils::Translate(static_cast<double>(box.statusInfo.nextRewardCD)));
     }
     ShowView<ShowRedPocketView>(box.currentRewardRmb, RedPocketType::RedRain);
-    _flyrmbIsADing = false;
 }

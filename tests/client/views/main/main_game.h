@@ -3,7 +3,9 @@
 // under each view name that records what it was opened with, the toast, the avatar loader and
 // the guide flags), against the reference server and the scripted host. Sounds are recorded by
 // name. The helpers are the steps the main page's tests share: tapping by a path below the
-// page, reading labels and views, answering ads, and waiting for the server.
+// page, reading labels and views, answering ads, and waiting for the server. Built with
+// BehindFaults, the game reaches the server through a fault server (support/fault_server.h)
+// from the login on, so that a test can make chosen calls fail.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/reflect.h"
+#include "support/fault_server.h"
 #include "support/game_session.h"
 
 namespace main_test {
@@ -67,9 +70,21 @@ inline test::GameSessionOptions MainOptions(Setup setup) {
     return options;
 }
 
+/// Asks MainGame for a fault server in front of the game server.
+struct BehindFaults {};
+
 class MainGame {
   public:
     explicit MainGame(Setup setup = {}) : _game(MainOptions(std::move(setup))) { LogIn(); }
+    MainGame(Setup setup, BehindFaults) : _game(MainOptions(std::move(setup))) {
+        _faults = std::make_unique<test::FaultServer>(_game.Server());
+        _game.Server().SetPublicUrl(_faults->Url(""));
+        _game.SetWorldOption("login-url", _faults->Url("/"));
+        LogIn();
+    }
+
+    /// The fault server of a game made BehindFaults.
+    test::FaultServer& Faults() { return *_faults; }
 
     test::GameSession& Game() { return _game; }
     engine::TestWorld& World() { return _game.World(); }
@@ -185,6 +200,8 @@ class MainGame {
     }
 
     test::GameSession _game;
+    // Stops before the session's server it forwards to.
+    std::unique_ptr<test::FaultServer> _faults;
     SoundLog* _sounds = nullptr;
 };
 

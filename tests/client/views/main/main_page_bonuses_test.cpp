@@ -338,16 +338,4 @@ TEST(MainPageBonuses, TheFlyingRedPocketNeedsAVideo) {
     EXPECT_FALSE(game.Shown("flyrmb"));
 }
 
-TEST(MainPageBonuses, AFailedBoxVideoKeepsTheBoxAway) {
-    MainGame game;
-    game.Step(1.0);
-    ASSERT_TRUE(game.Shown("flyrmb"));
-    game.Tap("flyrmb");
-    game.AnswerVideo("Fail");
-    game.Game().Pass(3);
-    EXPECT_FALSE(game.Shown("flyrmb"));
-    EXPECT_TRUE(game.Page().FlyRmbIsADing());
-    EXPECT_EQ(Requests(game, "getFlyRedPocketReward"), 0);
-}
-
 }  // namespace
