@@ -21,7 +21,7 @@ class UIBase : public engine::Component {
   public:
     /// Run once by the view manager at its creation, before any view is shown.
     virtual void Init() {}
-    /// Run each time the view is shown, before its object is shown.
+    /// Run each time the view is opened (ShowUI), before its object is shown.
     virtual void OnEnter(const engine::ValueList& parms) { (void)parms; }
     /// Run when the view is shown again from the stack, before its object is shown; `lastParms`
     /// are those it was last opened with. The base runs OnEnter with them.
