@@ -2,18 +2,28 @@
 
 #include "client/platform/sdk_manager.h"
 #include "client/ui/views/ui_manager.h"
-#include "engine/core/ref.h"
+#include "engine/core/while_alive.h"
 #include "engine/log/log.h"
 
 void TableAdView::OnEnter(const engine::ValueList& parms) {
     UIBase::OnEnter(parms);
+    _adEnded = false;
     if (const auto& sdk = SDKManager::Instance()) {
-        sdk->PlayInteractionAd([self = engine::Ref<TableAdView>(this)] {
-            const auto& manager = UIManager::Instance();
-            if (self && manager && manager->CurrentUI() == self.Get()) {
-                self->OnClose();
-            }
-        });
+        sdk->PlayInteractionAd(engine::WhileAlive(*this, &TableAdView::OnAdEnded));
     }
     GetLog().Info("adview");
+}
+
+void TableAdView::OnResume(const engine::ValueList&) {
+    if (_adEnded) {
+        OnClose();
+    }
+}
+
+void TableAdView::OnAdEnded() {
+    _adEnded = true;
+    const auto& manager = UIManager::Instance();
+    if (manager && manager->CurrentUI() == this) {
+        OnClose();
+    }
 }

@@ -1,10 +1,11 @@
 // Base of every view: a component on a scene object whose name is the view's name (the class's
-// kViewName). The view manager runs Init once at its own creation and OnEnter each time it shows
-// the view, with the parameters given to ShowUI (read by position and kind, as the view's Parms
-// builds them). A view closes
-// itself through OnClose, which closes whichever view is current. Awake is the at-creation step;
-// views that bind buttons override it and run the base step first, and bind through BindClick:
-// the view owns those connections, so its handlers go with it.
+// kViewName). The view manager runs Init once at its own creation, OnEnter each time the view is
+// opened, with the parameters given to ShowUI (read by position and kind, as the view's Parms
+// builds them), and OnResume when it shows the view again after the one above it closed. A view
+// with a state overrides OnResume to show what it showed when it was hidden; the base enters
+// again. A view closes itself through OnClose, which closes whichever view is current. Awake is the
+// at-creation step; views that bind buttons override it and run the base step first, and bind
+// through BindClick: the view owns those connections, so its handlers go with it.
 #pragma once
 
 #include <functional>
@@ -20,8 +21,11 @@ class UIBase : public engine::Component {
   public:
     /// Run once by the view manager at its creation, before any view is shown.
     virtual void Init() {}
-    /// Run each time the view is shown, before its object is shown.
+    /// Run each time the view is opened (ShowUI), before its object is shown.
     virtual void OnEnter(const engine::ValueList& parms) { (void)parms; }
+    /// Run when the view is shown again from the stack, before its object is shown; `lastParms`
+    /// are those it was last opened with. The base runs OnEnter with them.
+    virtual void OnResume(const engine::ValueList& lastParms) { OnEnter(lastParms); }
 
   protected:
     void Awake() override {}

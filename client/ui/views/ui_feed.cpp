@@ -4,14 +4,18 @@
 
 void UIFeed::OnEnter(const engine::ValueList& parms) {
     UIBase::OnEnter(parms);
-    if (const auto& sdk = SDKManager::Instance()) {
-        sdk->PlayFeedAd();
-    }
+    RequestFeedAd();
 }
 
 void UIFeed::OnClose() {
     UIBase::OnClose();
     if (const auto& sdk = SDKManager::Instance()) {
         sdk->CloseFeedAd();
+    }
+}
+
+void UIFeed::RequestFeedAd() {
+    if (const auto& sdk = SDKManager::Instance()) {
+        sdk->PlayFeedAd();
     }
 }

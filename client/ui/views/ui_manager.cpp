@@ -58,6 +58,10 @@ bool UIManager::IsOpen(std::string_view name) const {
 }
 
 void UIManager::ShowUI(std::string_view uiName, engine::ValueList parms) {
+    Display(uiName, std::move(parms), Entry::Opening);
+}
+
+void UIManager::Display(std::string_view uiName, engine::ValueList parms, Entry entry) {
     if (UIBase* current = _currentUI.Get()) {
         if (_currentName == uiName) {
             return;
@@ -80,8 +84,12 @@ void UIManager::ShowUI(std::string_view uiName, engine::ValueList parms) {
     }
     _lastParms[found->first] = parms;
     view->Owner().SetAsFirstSibling();
-    view->OnEnter(parms);
-    // OnEnter may already have closed the view or opened another; only the current one shows.
+    if (entry == Entry::Opening) {
+        view->OnEnter(parms);
+    } else {
+        view->OnResume(parms);
+    }
+    // Either step may already have closed the view or opened another; only the current one shows.
     if (view && _currentUI == view.Get()) {
         view->Owner().SetActive(true);
     }
@@ -106,6 +114,6 @@ void UIManager::CloseUI(std::function<void()> onFinished) {
     if (!_showingUI.empty()) {
         const std::string top = _showingUI.back();
         const auto last = _lastParms.find(top);
-        ShowUI(top, last == _lastParms.end() ? engine::ValueList{} : last->second);
+        Display(top, last == _lastParms.end() ? engine::ValueList{} : last->second, Entry::Resume);
     }
 }

@@ -7,8 +7,12 @@
 // every button under the manager's node (hidden ones too) gets the click sound; buttons made
 // later, or outside that node, do not.
 //
-// A view re-opened from the stack enters again with the parameters it was last shown with, so
-// that a view reading its parameters by position finds them after a view above it closes.
+// Showing a view is either an opening (ShowUI: OnEnter with the parameters given, so a name lower
+// on the stack starts over) or a re-entry from the stack (CloseUI shows the view below: OnResume
+// with the parameters it was last shown with). So a dialog whose state an answer changed shows
+// that state again instead of offering a claim already made, while a view without state keeps
+// the base OnResume, which enters again. A view that closes itself, or opens another, in either
+// step is not shown.
 // Faults of the scene data (an unknown name, closing with nothing shown, a duplicate name) are one
 // error line each and otherwise ignored.
 //
@@ -40,11 +44,12 @@ class UIManager : public SingletonBehaviour<UIManager> {
     /// Every view under the manager's node, in the order their Init ran; filled at creation.
     std::vector<engine::Ref<UIBase>> AllUI;
 
-    /// Shows the named view with these parameters. The current view, unless it is that one
-    /// (then nothing happens), is hidden first and stays on the stack.
+    /// Opens the named view with these parameters (its OnEnter runs, also when its name is
+    /// lower on the stack). The current view, unless it is that one (then nothing happens), is
+    /// hidden first and stays on the stack.
     void ShowUI(std::string_view uiName, engine::ValueList parms = {});
-    /// Hides the current view and pops the top name, runs `onFinished`, then shows the view
-    /// whose name is on top, if any.
+    /// Hides the current view and pops the top name, runs `onFinished`, then resumes the view
+    /// whose name is on top, if any (its OnResume runs).
     void CloseUI(std::function<void()> onFinished = {});
 
     /// ShowUI under View's own name. A view with parameters declares `Parms`, and the arguments
@@ -68,9 +73,12 @@ class UIManager : public SingletonBehaviour<UIManager> {
     void Awake() override;
 
   private:
+    enum class Entry { Opening, Resume };
+
     void RegisterViews();
     void AddClickSound();
     bool IsOpen(std::string_view name) const;
+    void Display(std::string_view uiName, engine::ValueList parms, Entry entry);
 
     std::map<std::string, engine::Ref<UIBase>, std::less<>> _uiDictionary;
     std::vector<std::string> _showingUI;

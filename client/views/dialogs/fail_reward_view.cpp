@@ -28,6 +28,7 @@ void FailRewardView::Init() {
 
 void FailRewardView::OnEnter(const engine::ValueList& parms) {
     UIBase::OnEnter(parms);
+    _answered = false;
     Owner().SetActive(true);
     PlayPop(Pop);
     const auto reward = FloatParm(parms, 0);
@@ -44,20 +45,35 @@ void FailRewardView::Send() {
                &FailRewardView::OnReward);
 }
 
+void FailRewardView::OnResume(const engine::ValueList&) {
+    // Answered while hidden: the reward and the level are applied already, only the close is left.
+    if (_answered) {
+        OnClose();
+    }
+}
+
 void FailRewardView::OnReward(const wire::FailRewardView::LevelUpRewardResp& answer) {
+    // A second answer (a second tap before the first answer) finds the reward applied already.
+    if (_answered) {
+        return;
+    }
+    _answered = true;
     if (Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr) {
         player->SetMoney(answer.money);
         player->SetADTimes(answer.todayADRemainCount);
     }
-    // A second answer (a second tap before the first answer) finds the dialog closed already;
-    // closing again would close whatever view is shown now and step the level down twice.
-    const auto& manager = UIManager::Instance();
-    if (!manager || manager->CurrentUI() != this) {
-        return;
-    }
-    OnClose([] {
+    const auto levelDown = [] {
         if (const auto& model = Model::Instance()) {
             model->LevelDown();
         }
-    });
+    };
+    // In front, the level steps down between the hide and the re-opening of the view below.
+    // Behind another view, closing would close that one: the level steps down now, and the
+    // dialog closes when it is resumed.
+    const auto& manager = UIManager::Instance();
+    if (manager && manager->CurrentUI() == this) {
+        OnClose(levelDown);
+    } else {
+        levelDown();
+    }
 }

@@ -1,8 +1,11 @@
 // "ui_fail_reward": the consolation after a failed level-up, opened with (reward: float). Its
 // one button sends "levelupreward" with the empty object (no ad is involved). The answer sets
 // the gold balance and the ad count and closes the dialog; the level steps back down between
-// the hide and the re-opening of any view below. A failed request leaves the dialog open and
-// the level where it is.
+// the hide and the re-opening of any view below. An answer that comes while another view is in
+// front (the quit question) is applied at once, level included, and the dialog closes itself
+// when it is resumed; it never closes the view in front. Only the first answer of an opening
+// counts, so a second tap cannot step the level down twice. A failed request leaves the dialog
+// open and the level where it is.
 #pragma once
 
 #include <string>
@@ -27,6 +30,7 @@ class FailRewardView : public UIBase {
 
     void Init() override;
     void OnEnter(const engine::ValueList& parms) override;
+    void OnResume(const engine::ValueList& lastParms) override;
     void Reflect(engine::FieldVisitor& fields) override;
 
   protected:
@@ -35,4 +39,6 @@ class FailRewardView : public UIBase {
   private:
     void Send();
     void OnReward(const wire::FailRewardView::LevelUpRewardResp& answer);
+
+    bool _answered = false;
 };

@@ -41,8 +41,14 @@ void GetGoldView::OnEnter(const engine::ValueList& parms) {
     ChangeBtn(_playAd);
     PlayPop(Pop);
     SetLabel(GoldText, FormatUtils::Money(_goldCount));
-    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
-    SetLabel(ADTimes, LocalizedFormat("adtimes", {player ? player->ADTimes() : 0}));
+    ShowAdTimes(ADTimes);
+}
+
+void GetGoldView::OnResume(const engine::ValueList&) {
+    // Shows what it showed when hidden (a claim already made stays made), with the feed ad and
+    // the count the server reported last.
+    RequestFeedAd();
+    ShowAdTimes(ADTimes);
 }
 
 void GetGoldView::ChangeBtn(bool start) {

@@ -4,7 +4,9 @@
 // at once with the empty ad id, the double button goes through the ad gate with AdType::Shake
 // and asks with the watched ad's id. The answer sets the gold balance and the ad count; after a
 // doubled answer the amount shown is the client's own double of the offered gold, whatever the
-// balance says. A failed request leaves the dialog as it was.
+// balance says. A failed request leaves the dialog as it was. Resumed from the stack it shows
+// what it showed when hidden (after the answer, the confirm button alone), asks for the feed
+// ad again and shows the ad count the server reported last.
 #pragma once
 
 #include <string>
@@ -31,6 +33,7 @@ class GetGoldView : public UIFeed {
     engine::Ref<engine::Text> ADTimes;
 
     void OnEnter(const engine::ValueList& parms) override;
+    void OnResume(const engine::ValueList& lastParms) override;
     void Reflect(engine::FieldVisitor& fields) override;
 
   protected:

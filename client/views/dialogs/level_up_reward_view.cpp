@@ -47,8 +47,14 @@ void LevelUpRewardView::OnEnter(const engine::ValueList& parms) {
     if (Gold) {
         Gold->Fill({FormatUtils::Money(reward.value_or(0))});
     }
-    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
-    SetLabel(ADTimes, LocalizedFormat("adtimes", {player ? player->ADTimes() : 0}));
+    ShowAdTimes(ADTimes);
+}
+
+void LevelUpRewardView::OnResume(const engine::ValueList&) {
+    // Shows what it showed when hidden (a claim already made stays made), with the feed ad and
+    // the count the server reported last.
+    RequestFeedAd();
+    ShowAdTimes(ADTimes);
 }
 
 void LevelUpRewardView::GetReward(bool isDouble) {

@@ -2,6 +2,8 @@
 // player takes it plainly ("levelupreward" with the empty ad id, at once) or doubled (the ad
 // gate with AdType::LevelUp, then the request with the watched ad's id). The answer shows the
 // server's amount, sets the gold balance and the ad count, and leaves only the OK button.
+// Resumed from the stack it shows what it showed when hidden (after the answer, OK alone), asks
+// for the feed ad again and shows the ad count the server reported last.
 #pragma once
 
 #include <string>
@@ -30,6 +32,7 @@ class LevelUpRewardView : public UIFeed {
 
     void Init() override;
     void OnEnter(const engine::ValueList& parms) override;
+    void OnResume(const engine::ValueList& lastParms) override;
     void Reflect(engine::FieldVisitor& fields) override;
 
   protected:

@@ -50,8 +50,14 @@ void NoMoneyView::OnEnter(const engine::ValueList& parms) {
     if (Gold1) {
         Gold1->Fill({FormatUtils::Money(gold.value_or(0))});
     }
-    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
-    SetLabel(ADText, LocalizedFormat("adtimes", {player ? player->ADTimes() : 0}));
+    ShowAdTimes(ADText);
+}
+
+void NoMoneyView::OnResume(const engine::ValueList&) {
+    // Shows what it showed when hidden (a claim already made stays made), with the feed ad and
+    // the count the server reported last.
+    RequestFeedAd();
+    ShowAdTimes(ADText);
 }
 
 void NoMoneyView::OnAd() {

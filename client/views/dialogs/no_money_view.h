@@ -2,6 +2,8 @@
 // (gold the ad grants: float). Page 1 offers a video (the ad gate with AdType::Gold, then
 // "noMoneyLvUpADReward" with the watched ad's id); there is no plain reward, only closing.
 // The answer turns to page 2 with the granted gold and sets the balance and the ad count.
+// Resumed from the stack it keeps its page, asks for the feed ad again and shows the ad count
+// the server reported last.
 #pragma once
 
 #include <string>
@@ -35,6 +37,7 @@ class NoMoneyView : public UIFeed {
 
     void Init() override;
     void OnEnter(const engine::ValueList& parms) override;
+    void OnResume(const engine::ValueList& lastParms) override;
     void Reflect(engine::FieldVisitor& fields) override;
 
   protected:

@@ -40,8 +40,14 @@ void ShakeRedPocketView::OnEnter(const engine::ValueList& parms) {
     SetLabel(MoneyText, LocalizedFormat("money_rule", {FormatUtils::Money(_money)}));
     InitView();
     PlayPop(Pop);
-    const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
-    SetLabel(ADTimes, LocalizedFormat("adtimes", {player ? player->ADTimes() : 0}));
+    ShowAdTimes(ADTimes);
+}
+
+void ShakeRedPocketView::OnResume(const engine::ValueList&) {
+    // Shows what it showed when hidden (a claim already made stays made), with the feed ad and
+    // the count the server reported last.
+    RequestFeedAd();
+    ShowAdTimes(ADTimes);
 }
 
 void ShakeRedPocketView::InitView() {

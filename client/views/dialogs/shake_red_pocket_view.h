@@ -2,7 +2,10 @@
 // claims it with a video (the ad gate with AdType::Shake, then "shakeReward" with the watched
 // ad's id) or gives up. The answer sets the cash balance and the ad count, toasts the amount
 // in the general form of a float ("恭喜获得0.35元") and leaves only the confirm button. A
-// failed request, or a video that never completes, leaves the offer as it was.
+// failed request, or a video that never completes, leaves the offer as it was. Resumed from the
+// stack it shows what it showed when hidden (after the claim, the confirm button alone), asks
+// for the feed ad again and shows the ad count the server reported last; a new opening offers
+// afresh.
 #pragma once
 
 #include <string>
@@ -32,6 +35,7 @@ class ShakeRedPocketView : public UIFeed {
     engine::Ref<engine::Text> ADTimes;
 
     void OnEnter(const engine::ValueList& parms) override;
+    void OnResume(const engine::ValueList& lastParms) override;
     void Reflect(engine::FieldVisitor& fields) override;
 
   protected:

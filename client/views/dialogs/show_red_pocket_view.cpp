@@ -49,6 +49,14 @@ void ShowRedPocketView::OnEnter(const engine::ValueList& parms) {
     InitInfo();
 }
 
+void ShowRedPocketView::OnResume(const engine::ValueList&) {
+    if (!_onPageOne) {
+        if (const auto& sdk = SDKManager::Instance()) {
+            sdk->PlayFeedAd();
+        }
+    }
+}
+
 void ShowRedPocketView::InitInfo() {
     bool pageOne = true;
     switch (_type) {
@@ -71,6 +79,7 @@ void ShowRedPocketView::InitInfo() {
 }
 
 void ShowRedPocketView::SetPageStates(bool isOne) {
+    _onPageOne = isOne;
     SetShown(Page1, isOne);
     SetShown(Page2, !isOne);
     if (isOne) {

@@ -3,6 +3,8 @@
 // the "up to" line of its kind; the open button plays the opening animation and then turns to
 // page 2, the amount, with the host's feed ad. A shake pocket starts on page 2. "Get" closes
 // the dialog and the feed ad. The dialog grants nothing: its opener has applied the answer.
+// Resumed from the stack it keeps its page (an opened pocket stays open) and, on page 2, asks
+// for the feed ad again.
 #pragma once
 
 #include <string>
@@ -39,6 +41,7 @@ class ShowRedPocketView : public UIBase {
 
     void Init() override;
     void OnEnter(const engine::ValueList& parms) override;
+    void OnResume(const engine::ValueList& lastParms) override;
     void Reflect(engine::FieldVisitor& fields) override;
 
   protected:
@@ -58,4 +61,5 @@ class ShowRedPocketView : public UIBase {
     std::string _maxRmb;
     float _getRmb = 0;
     RedPocketType _type = RedPocketType::RankUp;
+    bool _onPageOne = true;
 };

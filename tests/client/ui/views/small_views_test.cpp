@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "client/ui/views/cd_view.h"
 #include "client/ui/views/game_quit_view.h"
 #include "client/ui/views/table_ad_view.h"
@@ -67,6 +69,52 @@ TEST_F(ViewScene, TheInterstitialAnswerClosesItsViewOnlyWhileItIsInFront) {
     world.Step();
     EXPECT_EQ(CurrentName(), "ui_gamequit") << "the quit question is not closed by the ad";
     EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_tablead", "ui_gamequit"));
+}
+
+TEST_F(ViewScene, AnInterstitialThatEndsBehindAnotherViewClosesItsViewWhenResumed) {
+    struct Route {
+        const char* name;
+        const char* above;
+        std::function<void()> cover;
+        const char* uncover;
+    };
+    const Route routes[] = {
+        {"quit question", "ui_gamequit",
+         [this] { world.HostCallback(GameQuitListener::kHostObject, "GameQuit"); },
+         "canvas/ui_gamequit/close"},
+        {"user centre", "ui_usercenter", [this] { Manager().ShowUI("ui_usercenter"); },
+         "canvas/ui_usercenter/close"},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        host->Clear();
+        Manager().Show<TableAdView>();
+        route.cover();
+        world.HostCallback("SDKManager", "PlayInteractionCallBack");
+        world.Step();
+        EXPECT_EQ(CurrentName(), route.above);
+        EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_tablead", route.above));
+
+        ASSERT_TRUE(world.Click(route.uncover));
+        EXPECT_FALSE(Manager().ShowingUI()) << "the ended ad's view closes itself";
+        EXPECT_FALSE(world.IsActive("canvas/ui_tablead"));
+        EXPECT_THAT(HostMethods(), ElementsAre("showInteractionAd")) << "no second ad";
+    }
+}
+
+TEST_F(ViewScene, AnInterstitialViewResumedBeforeItsAdEndsWaitsForThatAd) {
+    Manager().Show<TableAdView>();
+    world.HostCallback(GameQuitListener::kHostObject, "GameQuit");
+    world.Step();
+    ASSERT_TRUE(world.Click("canvas/ui_gamequit/close"));
+    EXPECT_EQ(CurrentName(), "ui_tablead");
+    EXPECT_TRUE(world.IsActive("canvas/ui_tablead"));
+    EXPECT_THAT(HostMethods(), ElementsAre("showInteractionAd"));
+
+    world.HostCallback("SDKManager", "PlayInteractionCallBack");
+    world.Step();
+    EXPECT_FALSE(Manager().ShowingUI());
+    EXPECT_FALSE(world.IsActive("canvas/ui_tablead"));
 }
 
 TEST_F(ViewScene, TheClickSoundReachesButtonsUnderTheManagerPresentAtCreation) {

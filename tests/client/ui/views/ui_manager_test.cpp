@@ -134,6 +134,60 @@ TEST_F(ViewScene, AViewThatClosesItselfOnEntryStaysHidden) {
     EXPECT_THAT(Manager().OpenNames(), ElementsAre("ui_usercenter"));
 }
 
+TEST_F(ViewScene, AReentryFromTheStackResumesAndANewOpeningOfALowerNameStartsOver) {
+    Manager().ShowUI("ui_usercenter");
+    Manager().ShowUI("ui_rule", {2});
+    Manager().ShowUI("ui_usercenter", {1});  // its name is lower on the stack: a new opening
+    EXPECT_THAT(Probe("ui_usercenter").entries, ElementsAre(kNone, engine::ValueList{1}));
+    EXPECT_THAT(Probe("ui_usercenter").resumes, IsEmpty());
+
+    Manager().CloseUI();  // pops "ui_rule"; the user centre comes back from the stack
+    EXPECT_THAT(Probe("ui_usercenter").resumes, ElementsAre(engine::ValueList{1}));
+
+    Manager().ShowUI("ui_rule", {3});
+    world.HostCallback("SDKManager", "GameQuit");
+    world.Step();
+    ASSERT_TRUE(world.Click("canvas/ui_gamequit/close"));
+    EXPECT_EQ(CurrentName(), "ui_rule");
+    EXPECT_THAT(Probe("ui_rule").resumes, ElementsAre(engine::ValueList{3}));
+    EXPECT_THAT(Probe("ui_rule").entries,
+                ElementsAre(engine::ValueList{2}, engine::ValueList{3}, engine::ValueList{3}));
+}
+
+TEST_F(ViewScene, AViewThatClosesItselfOrOpensAnotherWhenResumedStaysHidden) {
+    struct Case {
+        const char* name;
+        std::function<void()> onResume;
+        const char* current;
+        std::vector<std::string> open;
+    };
+    const Case cases[] = {
+        {"closes itself", [this] { Manager().CloseUI(); }, "ui_usercenter", {"ui_usercenter"}},
+        {"opens the settings",
+         [this] { Manager().ShowUI("ui_setting"); },
+         "ui_setting",
+         {"ui_usercenter", "ui_rule", "ui_setting"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Manager().ShowUI("ui_usercenter");
+        Manager().ShowUI("ui_rule", {2});
+        world.HostCallback("SDKManager", "GameQuit");
+        world.Step();
+        Probe("ui_rule").onEnter = c.onResume;
+        ASSERT_TRUE(world.Click("canvas/ui_gamequit/close"));
+        EXPECT_FALSE(world.IsActive("canvas/ui_rule"));
+        EXPECT_EQ(CurrentName(), c.current);
+        EXPECT_TRUE(world.IsActive(std::string("canvas/") + c.current));
+        EXPECT_EQ(Manager().OpenNames(), c.open);
+
+        Probe("ui_rule").onEnter = nullptr;
+        while (Manager().ShowingUI()) {
+            Manager().CloseUI();
+        }
+    }
+}
+
 // Show<View>(...) takes exactly the kinds of View::Parms, in order: no conversion may turn a
 // swapped float and bool into a valid call.
 struct TwoParmView {

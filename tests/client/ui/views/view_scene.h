@@ -34,7 +34,11 @@ class ProbeView : public UIBase {
     engine::Ref<engine::Button> Open;
     std::string OpenName;
 
+    /// The parameters of each OnEnter, re-entries from the stack included (the base OnResume
+    /// enters again).
     std::vector<engine::ValueList> entries;
+    /// The parameters of each re-entry from the stack.
+    std::vector<engine::ValueList> resumes;
     /// Run at the end of each entry, when set.
     std::function<void()> onEnter;
 
@@ -44,6 +48,11 @@ class ProbeView : public UIBase {
         if (onEnter) {
             onEnter();
         }
+    }
+
+    void OnResume(const engine::ValueList& lastParms) override {
+        resumes.push_back(lastParms);
+        UIBase::OnResume(lastParms);
     }
 
     void Reflect(engine::FieldVisitor& fields) override {

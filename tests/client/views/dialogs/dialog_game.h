@@ -1,8 +1,8 @@
 // A logged-in game on the dialogs' own main scene (tests/fixtures/dialogs/main.json: the view
-// manager with the seven dialogs and a stand-in rules view (RuleProbeView), the toast and the
-// avatar loader), against the reference server and the scripted host, with the few steps the dialog
-// tests share: opening a view as an opener would, reading what a call carried, reading the toast,
-// answering the video ad, and waiting for the server's answer.
+// manager with the seven dialogs, the quit question and a stand-in rules view (RuleProbeView),
+// the toast and the avatar loader), against the reference server and the scripted host, with the
+// few steps the dialog tests share: opening a view as an opener would, reading what a call carried,
+// reading the toast, answering the video ad, and waiting for the server's answer.
 #pragma once
 
 #include <gtest/gtest.h>
