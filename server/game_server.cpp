@@ -116,11 +116,6 @@ std::string GameServer::RefusalFor(std::string_view token, std::string_view id, 
     return Fail(cipher ? *cipher : *_bootstrap, id, code, message, action);
 }
 
-std::string GameServer::SuccessFor(std::string_view token, std::string msg) {
-    const auto cipher = _sessions.CipherOf(token);
-    return (cipher ? *cipher : *_bootstrap).Encrypt(Success(std::move(msg)));
-}
-
 std::string GameServer::HandlePost(std::string_view id, std::string_view token,
                                    std::string_view body) {
     const std::int64_t now = _clock->NowMs();

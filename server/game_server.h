@@ -102,9 +102,6 @@ class GameServer {
     /// key; under the bootstrap key for an unknown token). For fault-injection tests.
     std::string RefusalFor(std::string_view token, std::string_view id, std::int32_t code,
                            std::string_view message, std::int32_t action);
-    /// A success answer carrying `msg` as its record, as this server would send it to the
-    /// session of `token`; none of the call's rules run. For fault-injection tests.
-    std::string SuccessFor(std::string_view token, std::string msg);
     /// Records a finished video reported by the ad network; false when `transId` is empty.
     bool HandleAdCompletion(std::string_view transId, std::string_view extra);
 

@@ -100,17 +100,23 @@ void StartPage::OnLogin() {
     _state = State::SDKLogin;
 }
 
-// Only the answer to our own WeChat request counts: a stray callback later on would restart the
-// handshake under a login already in progress.
+// The host may answer late or more than once. A code restarts the login under a new session;
+// the page's own step in flight goes with the old one, so that its answer cannot interleave with
+// the new steps. Two states are kept from it. In Init no WeChat login was asked for: a code there
+// would skip the user agreement, and on a fresh page no progress sequence runs that could ever
+// load the main scene. In Loading the player is set up and the main scene is about to load: a
+// new handshake would clear the game address and replace the session under the main page's
+// first calls, and the login controls would let a tap reset the bar short of the load.
 void StartPage::WLoginCallBack(const std::string& code) {
-    if (_state != State::SDKLogin) {
-        GetLog().Warning("WeChat login answer ignored outside the WeChat login");
+    if (_state == State::Init || _state == State::Loading) {
+        GetLog().Warning("WeChat login answer ignored: no WeChat login is going on");
         return;
     }
     if (code.empty()) {
         ShowLogin(true);
         return;
     }
+    _step.Cancel();
     Network::Instance()->Connect();
     _code = code;
     _state = State::Connect;
@@ -146,14 +152,20 @@ void StartPage::Update() {
                 WaitThen(State::Init);
             }
             break;
-        case State::Config:
-            if (Config::Instance()->IsReady()) {
+        case State::Config: {
+            // A failed or unreadable "config" leaves the login half done: start over from the
+            // button.
+            const Config& config = *Config::Instance();
+            if (config.IsReady()) {
                 ApplyLogin();
+            } else if (config.AnswerUnreadable()) {
+                ShowTips(LocalizedText("net_error"));
+                WaitThen(State::Init);
             } else if (CheckError()) {
-                // A failed "config" leaves the login half done: start over from the button.
                 WaitThen(State::Init);
             }
             break;
+        }
         case State::Wait:
             _waitTime -= GetTime().DeltaTime();
             if (_waitTime <= 0) {
@@ -199,7 +211,7 @@ void StartPage::SendWLogin() {
         }
         request.shareId = share.value.playerId;
     }
-    CallServer(
+    _step = CallServer(
         *this, wire::api::WLogin{}, request,
         [this, install](const WResponse& who) { OnWLogin(who, install); },
         &StartPage::OnLoginStepFailed);
@@ -232,8 +244,8 @@ void StartPage::OnWLogin(const WResponse& who, const std::string& install) {
 }
 
 void StartPage::SendLogin(const std::string& playerId) {
-    CallServer(*this, wire::api::Login{}, LoginReq{playerId}, &StartPage::OnLoginAnswer,
-               &StartPage::OnLoginStepFailed);
+    _step = CallServer(*this, wire::api::Login{}, LoginReq{playerId}, &StartPage::OnLoginAnswer,
+                       &StartPage::OnLoginStepFailed);
     _state = State::Login;
 }
 
@@ -288,18 +300,19 @@ void StartPage::ApplyLogin() {
     }
 }
 
-// A second sequence would move the bar two steps a frame and load the main scene twice.
 void StartPage::StartProgress() {
-    if (!IsSequenceRunning(kProgressSequence)) {
-        StartSequence(kProgressSequence, Progress());
-    }
+    StartSequence(kProgressSequence, Progress());
 }
 
 engine::Sequence StartPage::Progress() {
     while (true) {
         if (_currentPro >= 1) {
-            SceneLoader::Instance()->Load();
-            SDKManager::Instance()->SDKLogin();
+            // Every running sequence ends here; only the first loads and tells the host.
+            if (!_mainSceneRequested) {
+                _mainSceneRequested = true;
+                SceneLoader::Instance()->Load();
+                SDKManager::Instance()->SDKLogin();
+            }
             co_return;
         }
         if (_currentPro < _progress) {

@@ -5,11 +5,16 @@
 // After "login" it waits for "config", starts the economy model and fills the player from the
 // login answer, and switches to the main scene once the progress bar has filled.
 //
+// A WeChat code from the host restarts the login from the handshake in any state but the first
+// and the last (see WLoginCallBack); an empty code shows the login controls again.
+//
 // Failures show their message in a small fading tips area (one message at a time; another that
 // arrives meanwhile is dropped) and end in a 3-second wait: a failed handshake is retried without
-// limit, a failed "wlogin", "login" or "config" returns to the login button with the in-memory id
-// and address cleared (the stored ones stay). One progress sequence runs at a time; it steps once
-// per frame, after the frame has been drawn.
+// limit, a failed or unreadable "wlogin", "login" or "config" returns to the login button with the
+// in-memory id and address cleared (the stored ones stay). Each login start adds a progress
+// sequence that steps once per frame, after the frame has been drawn, and none is ever stopped:
+// two running sequences move the bar two steps a frame. The main scene loads, and the host hears
+// of the login, once.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +64,7 @@ class StartPage : public engine::Component {
     /// The login button.
     void OnLogin();
     /// The host's answer to the WeChat login: the authorisation code, empty when cancelled.
+    /// Ignored, with a log line, at the login button and once the main scene is about to load.
     void WLoginCallBack(const std::string& code);
 
     State CurrentState() const { return _state; }
@@ -103,6 +109,10 @@ class StartPage : public engine::Component {
     float _deltaTime = 0;
     float _waitTime = 0;
     State _next = State::Init;
+
+    /// The page's "wlogin" or "login" in flight; a new code drops it.
+    CallSlot _step;
+    bool _mainSceneRequested = false;
 
     engine::ScopedListener _onLogin;
     engine::ScopedListener _onUserAgreement;

@@ -13,11 +13,20 @@ void Config::Awake() {
     SingletonBehaviour::Awake();
     _buildings.clear();
     _ready = false;
+    _unreadable = false;
 }
 
 void Config::Init() {
-    CallServer(*this, wire::api::Config{}, &Config::OnConfig);
+    CallServer(*this, wire::api::Config{}, &Config::OnConfig, &Config::OnConfigUnreadable);
     _ready = false;
+    _unreadable = false;
+}
+
+void Config::OnConfigUnreadable(CallEnd end) {
+    // A failed call has queued its error for the screen; an unreadable answer queues nothing.
+    if (end == CallEnd::AnswerUnreadable) {
+        _unreadable = true;
+    }
 }
 
 void Config::OnConfig(const ConfigResp& answer) {

@@ -7,7 +7,8 @@
 //
 // A misc text that is not a JSON object of the expected form leaves the cool-down at 0 and is
 // logged; the configuration still counts as ready. An answer that cannot be read at all is
-// logged and changes nothing.
+// logged and changes nothing but AnswerUnreadable, so that the start page can end the login
+// step instead of waiting for ever; a failed call queues its error as any call does.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "client/app/singleton_behaviour.h"
 #include "client/model/building_config.h"
+#include "client/net/server_call.h"
 #include "wire/config_records.h"
 
 class Config : public SingletonBehaviour<Config> {
@@ -28,9 +30,11 @@ class Config : public SingletonBehaviour<Config> {
     /// The client's table of level names and building templates.
     BuildingConfigAsset Build;
 
-    /// Sends "config"; IsReady is false until its answer.
+    /// Sends "config"; IsReady and AnswerUnreadable are false until its answer.
     void Init();
     bool IsReady() const { return _ready; }
+    /// The answer to the last Init came but could not be read; nothing else will come for it.
+    bool AnswerUnreadable() const { return _unreadable; }
     /// Cool-down of the gold button, in seconds.
     float CDTime() const { return _cdtime; }
     /// The number of levels in the table, taken as the highest level.
@@ -54,8 +58,11 @@ class Config : public SingletonBehaviour<Config> {
     void Awake() override;
 
   private:
+    void OnConfigUnreadable(CallEnd end);
+
     std::vector<BuildingInfo> _buildings;
     bool _ready = false;
+    bool _unreadable = false;
     float _cdtime = 0;
     std::vector<WithDrawItem> _withDrawItems;
 };

@@ -9,8 +9,9 @@
 // logged and queued for the screen in front, which takes them one per frame with ConsumeError.
 //
 // The session: Connect sends the device id under the bootstrap key and installs the token and
-// session key of the answer; SetGameURL moves later calls from the login server to the game
-// server. The token and the keys are never logged.
+// session key of the answer; a new Connect drops the handshake still in flight, so that a late
+// answer cannot replace the newer session. SetGameURL moves later calls from the login server to
+// the game server. The token and the keys are never logged.
 #pragma once
 
 #include <cstdint>
@@ -113,6 +114,7 @@ class Network : public SingletonBehaviour<Network> {
     bool _connected = false;
     std::deque<NetError> _errors;
     std::shared_ptr<ICryption> _cryption;
+    CallSlot _handshake;
     std::string _bootstrapKey;
     std::string _deviceId;
 };

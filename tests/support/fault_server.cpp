@@ -120,7 +120,10 @@ void ResetAndClose(int socket) {
 
 }  // namespace
 
-FaultServer::FaultServer(server::GameServer& game) : _game(game) {
+FaultServer::FaultServer(server::GameServer& game, std::string bootstrapKey)
+    : _game(game),
+      _bootstrapKey(bootstrapKey.empty() ? std::string(server::kDefaultBootstrapKey)
+                                         : std::move(bootstrapKey)) {
     _listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
@@ -238,6 +241,19 @@ std::vector<std::string> FaultServer::SessionKeys(std::string_view bootstrapKey)
     return keys;
 }
 
+std::string FaultServer::SealFor(std::string_view token, const std::string& envelope) const {
+    const auto bootstrap = Cryption::Create(_bootstrapKey);
+    for (const std::string& answer : Answers(wire::api::Connect::id)) {
+        const auto plain = bootstrap->ConductDecrypt(answer);
+        const auto sealed = engine::FromJson<wire::Request::Response>(plain.value_or(""));
+        const auto session = engine::FromJson<wire::api::Connect::Answer>(sealed.value.msg);
+        if (plain && sealed && session && !token.empty() && session.value.token == token) {
+            return Cryption::Create(session.value.signKey)->ConductEncryption(envelope);
+        }
+    }
+    return bootstrap->ConductEncryption(envelope);
+}
+
 std::map<std::string, int, std::less<>> FaultServer::Injected() const {
     const std::lock_guard lock(_mutex);
     return _injected;
@@ -351,8 +367,9 @@ void FaultServer::Serve(int socket) {
                 SendAll(socket, Response(200, answer, answer.size()));
                 continue;
             }
-            case Fault::BadRecord: {
-                const std::string answer = _game.SuccessFor(token, "not an answer record");
+            case Fault::Unreadable: {
+                const std::string answer = SealFor(token, engine::ToJson(wire::Request::Response{
+                                                              wire::kSuccessStatus, plan.message}));
                 SendAll(socket, Response(200, answer, answer.size()));
                 continue;
             }

@@ -1,11 +1,11 @@
 // The reference game server behind a socket that misbehaves on request: for a chosen API id it
 // holds the call past the client's time limit, resets the connection, answers HTTP 500, cuts the
 // body short, sends garbage, a body enciphered under another key, a body larger than the client
-// accepts, or a refusal with a chosen code and action. Every other call is served as the real
-// server would. Written on raw sockets (HTTP/1.1, keep-alive, Content-Length bodies) because a
-// reset or a short body cannot be made with an HTTP library; it listens on 127.0.0.1 at a free
-// port in a thread of its own from construction to destruction. It can also answer success
-// around a text that is no answer record.
+// accepts, a success whose answer text is not the call's record, or a refusal with a chosen code
+// and action. Every other call is served as the real server would. Written on raw sockets
+// (HTTP/1.1, keep-alive, Content-Length bodies) because a reset or a short body cannot be made
+// with an HTTP library; it listens on 127.0.0.1 at a free port in a thread of its own from
+// construction to destruction.
 #pragma once
 
 #include <atomic>
@@ -26,21 +26,22 @@ namespace test {
 
 enum class Fault {
     None,
-    Hold,       // no answer until Release (or the server stops)
-    Reset,      // the connection is reset
-    Http500,    // an HTTP error status
-    Truncated,  // half the body, then the connection closes
-    Garbage,    // 200 with bytes that are not Base64
-    WrongKey,   // a valid envelope enciphered under a key the client does not hold
-    Oversized,  // 200 with a body past the client's size limit
-    Refusal,    // the server's own refusal with the chosen code and action
-    BadRecord,  // the server's success envelope around a text that is no answer record
+    Hold,        // no answer until Release (or the server stops)
+    Reset,       // the connection is reset
+    Http500,     // an HTTP error status
+    Truncated,   // half the body, then the connection closes
+    Garbage,     // 200 with bytes that are not Base64
+    WrongKey,    // a valid envelope enciphered under a key the client does not hold
+    Oversized,   // 200 with a body past the client's size limit
+    Refusal,     // the server's own refusal with the chosen code and action
+    Unreadable,  // "success" around `message` as the answer text, under the session's key
 };
 
 struct FaultPlan {
     Fault fault = Fault::None;
     std::int32_t code = 4001;
     std::int32_t action = 1;
+    /// Refusal: the server's message; Unreadable: the answer text.
     std::string message = "测试失败";
     /// Calls of this id to let through untouched before the fault starts.
     int skip = 0;
@@ -52,7 +53,9 @@ struct FaultPlan {
 
 class FaultServer {
   public:
-    explicit FaultServer(server::GameServer& game);
+    /// `bootstrapKey` is the game server's (its default when empty); the faults that answer as
+    /// a session find the session's key with it.
+    explicit FaultServer(server::GameServer& game, std::string bootstrapKey = {});
     ~FaultServer();
     FaultServer(const FaultServer&) = delete;
     FaultServer& operator=(const FaultServer&) = delete;
@@ -84,8 +87,12 @@ class FaultServer {
     void Serve(int socket);
     /// The fault for this call of `id`, counting it.
     FaultPlan Take(const std::string& id);
+    /// `envelope` enciphered under the key of `token`'s session, or under the bootstrap key for
+    /// a token no handshake gave out.
+    std::string SealFor(std::string_view token, const std::string& envelope) const;
 
     server::GameServer& _game;
+    std::string _bootstrapKey;
     int _listener = -1;
     int _port = 0;
     std::atomic<bool> _stopping{false};

@@ -1,5 +1,6 @@
 // The start page end to end: the start scene of tests/fixtures/start with the reference server
-// on 127.0.0.1 and the scripted host, driven by taps and host callbacks.
+// on 127.0.0.1 (behind the fault server where a step must go wrong) and the scripted host, driven
+// by taps and host callbacks.
 #include "client/app/start_page.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "client/client_components.h"
+#include "client/model/config.h"
 #include "client/model/model.h"
 #include "engine/scene/scene_file.h"
 #include "engine/store/key_value_store.h"
@@ -23,6 +25,7 @@
 #include "server/balance.h"
 #include "server/game_server.h"
 #include "server/http_routes.h"
+#include "support/fault_server.h"
 #include "support/http_test_server.h"
 #include "support/scratch_folder.h"
 
@@ -53,6 +56,7 @@ std::string FirstText(const std::vector<host::HostCall>& calls) {
 struct StartPageTest : ::testing::Test {
     std::unique_ptr<server::GameServer> game;
     test::HttpTestServer http;
+    std::unique_ptr<test::FaultServer> faults;
     test::ScratchFolder scratch;
     std::unique_ptr<engine::TestWorld> world;
     host::ScriptedHost* host = nullptr;
@@ -72,6 +76,16 @@ struct StartPageTest : ::testing::Test {
     ~StartPageTest() override { world.reset(); }
 
     std::string LoginUrl() const { return http.Url("/"); }
+
+    /// The same game server behind a socket that misbehaves on request; from now on "wlogin"
+    /// names it as the game server, so that every step of a new login can be made to fail.
+    test::FaultServer& Faults() {
+        if (!faults) {
+            faults = std::make_unique<test::FaultServer>(*game);
+            game->SetPublicUrl(faults->Url(""));
+        }
+        return *faults;
+    }
 
     /// A fresh run of the game on `device`'s data folder, with the start scene loaded.
     void Run(const std::string& device = "phone", std::string loginUrl = "") {
@@ -157,6 +171,11 @@ struct StartPageTest : ::testing::Test {
 
     int NetworkFailures() {
         return world->Log().CountContaining(engine::LogLevel::Warning, "id:1000");
+    }
+
+    std::string NickName() {
+        const Player* player = Model::Instance() ? Model::Instance()->GetPlayer() : nullptr;
+        return player ? player->NickName() : "(no player)";
     }
 };
 
@@ -320,4 +339,173 @@ TEST_F(StartPageTest, InvitedNewPlayerSendsTheInviterAndReportsTheShare) {
     ASSERT_NE(playerId, inviter);
     EXPECT_EQ(FirstText(host->CallsTo("shareSuccess")),
               "shareId=" + install + ",playerId=" + playerId);
+}
+
+TEST_F(StartPageTest, RefusedWLoginLeavesTheBarWhereItStood) {
+    Run();
+    LogInWith(":no-user");
+    StepUntil([&] { return State() == StartPage::State::Init; });
+    EXPECT_TRUE(world->IsActive(kLogin));
+    EXPECT_EQ(world->Label(kProgressLabel), "进度:30%") << "only the next login resets the bar";
+}
+
+// Answers of "config" the client cannot read (fixture files): a returning player and a new one
+// both get the failure's message, the 3-second wait and the login button, and the next login
+// reads the configuration as before.
+TEST_F(StartPageTest, AnUnreadableConfigAnswerEndsTheLoginAtTheLoginButton) {
+    const struct {
+        const char* name;
+        const char* answerFile;
+        bool storedPlayer;
+    } cases[] = {
+        {"misc an object, stored player", "config_misc_object.json", true},
+        {"not JSON, stored player", "config_not_json.txt", true},
+        {"misc an object, new player", "config_misc_object.json", false},
+        {"not JSON, new player", "config_not_json.txt", false},
+    };
+    test::FaultServer& wire = Faults();
+    FirstLogin("phone", "bob:1");
+    ASSERT_EQ(Stored(StartPage::kServerUrlKey), wire.Url("/"));
+    const float goldCoolDown = Config::Instance()->CDTime();
+    ASSERT_GT(goldCoolDown, 0);
+    int injected = 0;
+    int codes = 1;
+    // A WeChat code is good for one login.
+    const auto code = [&](const std::string& name) { return name + ":" + std::to_string(++codes); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string answer =
+            ReadText(std::string(IDLETOWER_TEST_FIXTURES) + "/start/" + c.answerFile);
+        ASSERT_FALSE(answer.empty());
+        wire.Plan("config", {.fault = test::Fault::Unreadable, .message = answer, .times = 1});
+        Run(c.storedPlayer ? "phone" : "new-" + std::to_string(injected), wire.Url("/"));
+        if (!c.storedPlayer) {
+            LogInWith(code("carol"));
+        }
+        StepUntil([&] { return State() == StartPage::State::Wait; });
+        EXPECT_EQ(wire.Injected().at("config"), ++injected);
+        EXPECT_EQ(world->Label(kTips), "网络连接失败");
+        EXPECT_FALSE(Config::Instance()->IsReady());
+        world->StepFor(2.9);
+        EXPECT_FALSE(world->IsActive(kLogin)) << "not before 3 s";
+        world->StepFor(0.2);
+        EXPECT_TRUE(world->IsActive(kLogin));
+        EXPECT_EQ(State(), StartPage::State::Init);
+
+        host->Clear();
+        if (c.storedPlayer) {
+            LogInWith(code("bob"));
+        } else {
+            Tap(kButton);
+            world->HostCallback("StartPage", "WLoginCallBack", code("carol"));
+        }
+        StepUntil([&] { return Scene() == "main"; });
+        EXPECT_TRUE(Config::Instance()->IsReady());
+        EXPECT_EQ(Config::Instance()->CDTime(), goldCoolDown);
+        EXPECT_EQ(NickName(), c.storedPlayer ? "bob" : "carol");
+    }
+}
+
+// A WeChat code from the host in each state of the page. It restarts the login from the
+// handshake, dropping the step in flight, except where no WeChat login was asked for (Init) and
+// where the player is already set up and the main scene about to load (Loading); an empty code
+// shows the login controls, again except there.
+TEST_F(StartPageTest, AWeChatCodeRestartsTheLoginInEveryStateButInitAndLoading) {
+    using S = StartPage::State;
+    const struct {
+        const char* name;
+        const char* firstUser;  // how the page got there: none, a good code or a refused one
+        S state;
+        const char* user;  // whose code comes in this state, none for a cancelled login
+        const char* held;  // the call held, so that the page stays in its state
+        S stateAfter;
+        bool loginShown;
+        const char* nickName;  // of the player in the main scene; none when nothing follows
+        int handshakes;
+    } cases[] = {
+        {"Init", nullptr, S::Init, "bob", nullptr, S::Init, true, nullptr, 0},
+        {"Init after a refusal", ":no-user", S::Init, "bob", nullptr, S::Init, true, nullptr, 1},
+        {"Connect", "alice", S::Connect, "bob", "connect", S::Connect, false, "bob", 2},
+        {"Connect, cancelled", "alice", S::Connect, "", nullptr, S::Connect, true, "alice", 1},
+        {"WLogin", "alice", S::WLogin, "bob", "wlogin", S::Connect, false, "bob", 2},
+        {"Login", "alice", S::Login, "bob", "login", S::Connect, false, "bob", 2},
+        {"Config", "alice", S::Config, "bob", "config", S::Connect, false, "bob", 2},
+        {"Wait", ":no-user", S::Wait, "bob", nullptr, S::Connect, false, "bob", 2},
+        {"Loading", "alice", S::Loading, "bob", nullptr, S::Loading, false, "alice", 1},
+        {"Loading, cancelled", "alice", S::Loading, "", nullptr, S::Loading, false, "alice", 1},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh fault server for each case: a released hold stays released.
+        world.reset();
+        faults.reset();
+        test::FaultServer& wire = Faults();
+        if (c.held) {
+            wire.Plan(c.held, {.fault = test::Fault::Hold, .times = 1});
+        }
+        // A WeChat code is good for one login.
+        const std::string round = ":" + std::to_string(++run);
+        const auto code = [&](const std::string& user) {
+            return user.empty() || user[0] == ':' ? user : user + round;
+        };
+        Run("code" + round, wire.Url("/"));
+        world->Step();
+        if (c.firstUser) {
+            LogInWith(code(c.firstUser));
+            world->Step();
+            StepUntil([&] { return State() == c.state && (!c.held || wire.Calls(c.held) == 1); });
+        }
+        world->HostCallback("StartPage", "WLoginCallBack", code(c.user));
+        world->Step();
+        EXPECT_EQ(State(), c.stateAfter);
+        EXPECT_EQ(world->IsActive(kLogin), c.loginShown);
+        if (c.held && c.state != S::Config) {
+            // The dropped call fails now and must not end the new login. (The configuration's
+            // call is not the page's and stays out.)
+            wire.Release();
+        }
+        if (c.nickName) {
+            StepUntil([&] { return Scene() == "main"; });
+            EXPECT_EQ(NickName(), c.nickName);
+            world->StepFor(0.1);
+            EXPECT_EQ(host->CallsTo("SDKLogin").size(), 1u);
+        } else {
+            world->StepFor(0.5);
+            EXPECT_EQ(State(), c.stateAfter);
+        }
+        EXPECT_EQ(wire.Calls("connect"), c.handshakes);
+        EXPECT_EQ(NetworkFailures(), 0);
+    }
+}
+
+// Each login start adds a progress sequence, so the bar moves two steps a frame after a
+// cancelled WeChat login; the sequences still load the main scene and tell the host once. The
+// failed first handshake holds the bar at its target for a while, after which the second
+// sequence is the one to pass 1 and the first comes to the end in the frame after.
+TEST_F(StartPageTest, TwoLoginStartsMoveTheBarTwiceAsFastAndLoadTheMainSceneOnce) {
+    test::FaultServer& wire = Faults();
+    wire.Plan("connect", {.fault = test::Fault::Http500, .times = 1});
+    Run("phone", wire.Url("/"));
+    Tap(kAgree);
+    Tap(kButton);
+    world->HostCallback("StartPage", "WLoginCallBack", "");
+    world->Step();
+    ASSERT_TRUE(world->IsActive(kLogin));
+    Tap(kButton);
+    ASSERT_EQ(host->CallsTo("wLogin").size(), 2u);
+    world->HostCallback("StartPage", "WLoginCallBack", "bob:1");
+    world->Step();
+    EXPECT_NEAR(world->SliderValue("StartPage/progress").value_or(0), 0.02f, 1e-6f);
+    world->Step();
+    EXPECT_NEAR(world->SliderValue("StartPage/progress").value_or(0), 0.04f, 1e-6f);
+
+    StepUntil([&] { return State() == StartPage::State::Wait; });
+    StepUntil([&] { return Scene() == "main"; });
+    const engine::Ref<engine::GameObject> mainPage(world->Find("MainPage"));
+    ASSERT_TRUE(mainPage);
+    world->StepFor(0.5);
+    EXPECT_EQ(host->CallsTo("SDKLogin").size(), 1u);
+    EXPECT_TRUE(mainPage) << "the main scene is not loaded again";
+    EXPECT_EQ(NickName(), "bob");
 }

@@ -169,6 +169,37 @@ TEST_F(ConfigOverHttp, EachLoginAsksWithoutABodyAndTheNewAnswerReplacesTheTables
     }
 }
 
+// An answer that came but cannot be read is told apart from one still to come, so that the login
+// can end instead of waiting; each Init starts afresh. Nothing is queued for it.
+TEST_F(ConfigOverHttp, AnAnswerThatCannotBeReadIsToldApartFromOneStillToCome) {
+    test::FakeGameServer::Connect(world, *network);
+    const std::string readable = Answer({Level(1, 5000)}, R"({"getGoldCD":30})");
+    const struct {
+        const char* name;
+        std::string answer;
+        bool unreadable;
+    } cases[] = {
+        {"readable", readable, false},
+        {"misc an object", R"({"level":[],"misc":{"getGoldCD":30},"withdraw":[]})", true},
+        {"not JSON", "<html>502 Bad Gateway</html>", true},
+        {"misc a text that is no object", Answer({Level(1, 5000)}, "getGoldCD=3"), false},
+        {"a list", "[1]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Succeed("config", c.answer);
+        config->Init();
+        EXPECT_FALSE(config->AnswerUnreadable());
+        EXPECT_FALSE(config->IsReady());
+        test::FakeGameServer::StepUntil(
+            world, [&] { return config->IsReady() || config->AnswerUnreadable(); });
+        EXPECT_EQ(config->AnswerUnreadable(), c.unreadable);
+        EXPECT_EQ(config->IsReady(), !c.unreadable);
+        EXPECT_EQ(config->BuildingCount(), 1) << "an unreadable answer keeps the old tables";
+        EXPECT_FALSE(network->ConsumeError().has_value());
+    }
+}
+
 // The shipped building table, bound to Config by a scene file as the game binds it.
 struct ConfigBuildingTable : ::testing::Test {
     std::filesystem::path assets = MakeAssets();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -322,6 +323,44 @@ TEST_F(NetworkTest, ACallSentByAHandlerIsAdvancedInTheSameWalk) {
     EXPECT_FALSE(failed);
     world.Step(0.6);
     EXPECT_TRUE(failed) << "its limit began counting in the frame it was sent";
+}
+
+// The first handshake's answer is held until the second has been answered; once let go it
+// must not bring back the first session.
+TEST_F(NetworkTest, ANewHandshakeDropsTheOneInFlight) {
+    std::atomic<int> handshakes = 0;
+    std::atomic<bool> letFirstGo = false;
+    std::atomic<bool> firstAnswered = false;
+    login.On("connect", [&](const std::string&) {
+        if (++handshakes > 1) {
+            return FakeServer::Answer{Envelope(
+                "success", engine::ToJson(wire::Network::ConnectResp{kToken, kSessionKey}))};
+        }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!letFirstGo && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        firstAnswered = true;
+        return FakeServer::Answer{Envelope(
+            "success", engine::ToJson(wire::Network::ConnectResp{"token-old", kSessionKey}))};
+    });
+    const auto& counters = world->GetCounters();
+    network->Connect();
+    StepUntil([&] { return handshakes == 1; });
+    network->Connect();
+    StepUntil([&] { return network->Connected(); });
+    letFirstGo = true;
+    StepUntil([&] { return firstAnswered.load(); });
+    world.Steps(20, 0.01);
+    EXPECT_EQ(counters.Get("answered:connect"), 1);
+    EXPECT_EQ(counters.Get("cancelled:connect"), 1);
+    EXPECT_TRUE(Errors().empty());
+
+    login.Succeed("refresh", "{}");
+    bool answered = false;
+    network->Send("refresh", "", [&](const std::string&) { answered = true; });
+    StepUntil([&] { return answered; });
+    EXPECT_EQ(login.SeenCalls().back().token, kToken);
 }
 
 TEST_F(NetworkTest, EveryCallIsCountedOnceByHowItEnded) {

@@ -43,7 +43,7 @@ constexpr CallFault kCallFaults[] = {
     {"refused", Fault::Refusal},
     {"HTTP 500", Fault::Http500},
     {"time limit", Fault::Hold},
-    {"unreadable answer", Fault::BadRecord},
+    {"unreadable answer", Fault::Unreadable},
 };
 
 void FailOnce(MainGame& game, std::string id, Fault fault) {
@@ -80,7 +80,7 @@ TEST(MainPageFailures, TheMoneyBoxFliesAgainAfterAClaimThatFailed) {
         {"claim refused", Fault::Refusal, false, nullptr},
         {"claim HTTP 500", Fault::Http500, false, nullptr},
         {"claim past the time limit", Fault::Hold, false, nullptr},
-        {"claim answer unreadable", Fault::BadRecord, false, nullptr},
+        {"claim answer unreadable", Fault::Unreadable, false, nullptr},
         {"ad answered Fail", Fault::None, true, "Fail"},
         {"ad never answered", Fault::None, true, nullptr},
         {"claim after the ad refused", Fault::Refusal, true, "false"},
@@ -127,7 +127,7 @@ TEST(MainPageFailures, TheFlyingRedPocketFliesAgainAfterAClaimThatFailed) {
         {"claim refused", Fault::Refusal, true, "complete"},
         {"claim HTTP 500", Fault::Http500, true, "complete"},
         {"claim past the time limit", Fault::Hold, true, "complete"},
-        {"claim answer unreadable", Fault::BadRecord, true, "complete"},
+        {"claim answer unreadable", Fault::Unreadable, true, "complete"},
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.what);
