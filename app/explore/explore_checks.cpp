@@ -9,18 +9,21 @@ namespace app {
 
 namespace {
 
-// Calls that pay a reward from a dialog.
-constexpr std::string_view kClaimCalls[] = {
-    "getLvUpRedPocket", "getOnlineReward",       "redpocketrain",       "getFlyMoneyBoxReward",
-    "getFlyRedPocketReward", "levelupreward",    "noMoneyLvUpADReward", "shakeReward",
-    "signin",           "getOnlineTaskReward",
+// The reward dialogs and the calls that pay their rewards.
+constexpr struct {
+    std::string_view view;
+    std::string_view call;
+} kClaims[] = {
+    {"ui_levelup_reward", "levelupreward"}, {"ui_fail_reward", "levelupreward"},
+    {"ui_getgold", "shakeReward"},          {"ui_shakeredpocket", "shakeReward"},
+    {"ui_no_money", "noMoneyLvUpADReward"},
 };
 // A dialog's claim buttons, by their own names.
 constexpr std::string_view kClaimButtons[] = {"*double*", "ad", "*receive*", "get*", "normal"};
 
 constexpr std::string_view kHomeWays[] = {
-    "*close*", "*back*", "*cancel*", "*return*", "stay",   "sure*",
-    "ok",      "confirm", "get*",    "*receive*", "normal", "StartPage/login/button",
+    "*close*", "*back*",  "*cancel*", "*return*",  "stay",   "sure*",
+    "ok",      "confirm", "get*",     "*receive*", "normal", "StartPage/login/button",
 };
 
 constexpr std::string_view kEnds[] = {"answered:", "failed:", "cancelled:", "abandoned:"};
@@ -42,8 +45,8 @@ std::int64_t CounterOf(const Look& look, const std::string& name) {
 
 std::string Numbers(const PlayerNumbers& numbers) {
     char text[96];
-    std::snprintf(text, sizeof text, "level %d, gold %.9g, cash %.9g", numbers.level,
-                  numbers.gold, numbers.cash);
+    std::snprintf(text, sizeof text, "level %d, gold %.9g, cash %.9g", numbers.level, numbers.gold,
+                  numbers.cash);
     return text;
 }
 
@@ -92,19 +95,22 @@ std::optional<std::string> PaidRewardCheck::Check(const Look& look) {
             }
         }
     }
-    const bool numbersRose = look.client && _numbersBefore &&
-                             (look.client->gold > _numbersBefore->gold ||
-                              look.client->cash > _numbersBefore->cash);
-    for (const std::string_view id : kClaimCalls) {
-        const std::string name = "answered:" + std::string(id);
+    const bool numbersRose =
+        look.client && _numbersBefore &&
+        (look.client->gold > _numbersBefore->gold || look.client->cash > _numbersBefore->cash);
+    for (const auto& claim : kClaims) {
+        const std::string name = "answered:" + std::string(claim.call);
         const std::int64_t answered = CounterOf(look, name);
         auto& before = _answeredBefore[name];
-        if (answered > before && numbersRose && look.viewInstance != 0 &&
-            look.viewInstance == _viewBefore && !breach) {
+        if (answered > before && numbersRose && look.screen == claim.view &&
+            look.viewInstance != 0 && look.viewInstance == _viewBefore && !breach) {
             _paidView = look.viewInstance;
-            _paidBy = std::string(id);
+            _paidBy = std::string(claim.call);
         }
-        before = answered;
+    }
+    for (const auto& claim : kClaims) {
+        const std::string name = "answered:" + std::string(claim.call);
+        _answeredBefore[name] = CounterOf(look, name);
     }
     _numbersBefore = look.client;
     _viewBefore = look.viewInstance;
@@ -138,8 +144,8 @@ std::optional<std::string> CallLedgerCheck::Check(const Look& look) const {
         const auto found = ends.find(id);
         const std::int64_t ended = found == ends.end() ? 0 : found->second;
         if (ended != made) {
-            return "call never ended: " + id + " made " + std::to_string(made) +
-                   " times, ended " + std::to_string(ended) + " times, none out";
+            return "call never ended: " + id + " made " + std::to_string(made) + " times, ended " +
+                   std::to_string(ended) + " times, none out";
         }
     }
     return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <cstdio>
+#include <set>
 
 #include "app/autoplay/autoplay_policy.h"
 #include "app/autoplay/autoplayer.h"
@@ -24,6 +24,7 @@ constexpr std::string_view kRepeatable[] = {"config", "getBonusDetails", "record
                                             "getBonusBuildingSchedule"};
 // What an impatient finger still never taps: leaving the game or the account.
 constexpr std::string_view kNeverTapped[] = {"quit", "*logout*", "*log_out*", "*exit*"};
+constexpr std::string_view kStartCalls[] = {"connect", "wlogin", "login", "config"};
 constexpr std::string_view kEnds[] = {"answered:", "failed:", "cancelled:", "abandoned:"};
 constexpr std::size_t kCallsKept = 12;
 constexpr std::size_t kBreachesKept = 20;
@@ -160,14 +161,12 @@ void Explorer::RunChecks(const Look& look) {
         const auto& model = Model::Instance();
         const Player* player = model ? model->GetPlayer() : nullptr;
         std::string error;
-        _row = player ? ReadStoredRow(_settings.database, player->PlayerId(), error)
-                      : std::nullopt;
+        _row = player ? ReadStoredRow(_settings.database, player->PlayerId(), error) : std::nullopt;
     }
     const std::int64_t nowMs = _settings.nowMs ? _settings.nowMs() : 0;
-    for (const auto& breach :
-         {_deadEnd.Check(look), _paidReward.Check(look), _ledger.Check(look),
-          _serverRow.Check(look, look.callsOut == 0 ? _row : std::nullopt),
-          _featureReturn.Check(look, _row, nowMs)}) {
+    for (const auto& breach : {_deadEnd.Check(look), _paidReward.Check(look), _ledger.Check(look),
+                               _serverRow.Check(look, look.callsOut == 0 ? _row : std::nullopt),
+                               _featureReturn.Check(look, _row, nowMs)}) {
         if (breach) {
             Breach(look, *breach);
         }
@@ -204,15 +203,28 @@ void Explorer::Mischief(const Look& look) {
         Trace(look.now, look.screen + " back key");
         AskToQuit(_world);
     }
+    // The start page's calls are made before any other: their faults are planned on arrival.
+    const bool onStart = look.screen == "start" || look.screen == "start_agreement";
+    if (onStart && !_startFaultPlanned) {
+        _startFaultPlanned = true;
+        if (Draw() < 0.5) {
+            InjectFault(true);
+        }
+    } else if (!onStart) {
+        _startFaultPlanned = false;
+    }
     if (Draw() < 0.04) {
-        InjectFault();
+        InjectFault(false);
     }
 }
 
-void Explorer::InjectFault() {
+void Explorer::InjectFault(bool startCalls) {
     std::vector<std::string> seen;
+    if (startCalls) {
+        seen.assign(std::begin(kStartCalls), std::end(kStartCalls));
+    }
     for (const auto& [name, count] : _lastCounters) {
-        if (name.rfind("request:", 0) == 0) {
+        if (!startCalls && name.rfind("request:", 0) == 0) {
             seen.push_back(name.substr(8));
         }
     }
@@ -223,15 +235,15 @@ void Explorer::InjectFault() {
     FaultPlan plan;
     plan.times = 1;
     std::string id = seen[std::uniform_int_distribution<std::size_t>(0, seen.size() - 1)(_random)];
-    if (kind < 0.18) {
+    if (kind < 0.16) {
         plan.fault = Fault::Hold;
         plan.holdMs = kHoldMs;
-    } else if (kind < 0.40) {
+    } else if (kind < 0.36) {
         plan.fault = Fault::Delay;
         plan.holdMs = kDelayMs;
-    } else if (kind < 0.58) {
+    } else if (kind < 0.52) {
         plan.fault = Fault::Reset;
-    } else if (kind < 0.76) {
+    } else if (kind < 0.68) {
         std::vector<std::string> repeatable;
         for (const std::string& candidate : seen) {
             if (std::find(kRepeatable, std::end(kRepeatable), candidate) != std::end(kRepeatable)) {
@@ -241,12 +253,15 @@ void Explorer::InjectFault() {
         if (repeatable.empty()) {
             return;
         }
-        id = repeatable[std::uniform_int_distribution<std::size_t>(0, repeatable.size() - 1)(
-            _random)];
+        id = repeatable[std::uniform_int_distribution<std::size_t>(0,
+                                                                   repeatable.size() - 1)(_random)];
         plan.fault = Fault::Duplicate;
-    } else if (kind < 0.93) {
+    } else if (kind < 0.84) {
         plan.fault = Fault::Reorder;
         plan.holdMs = kReorderMs;
+    } else if (kind < 0.92) {
+        // An answer that does not read (a proxy's page, a cut line).
+        plan.fault = Fault::Garbage;
     } else {
         // Back to the start scene, as the server sends a player whose session it dropped.
         plan.fault = Fault::Refusal;
@@ -314,9 +329,9 @@ void Explorer::Breach(const Look& look, const std::string& message) {
         _report.breaches.size() < kPicturesKept) {
         std::error_code ignored;
         std::filesystem::create_directories(_settings.breachFolder, ignored);
-        const auto file = _settings.breachFolder / ("seed-" + std::to_string(_settings.seed) +
-                                                    "-step-" + std::to_string(_report.steps) +
-                                                    ".png");
+        const auto file =
+            _settings.breachFolder / ("seed-" + std::to_string(_settings.seed) + "-step-" +
+                                      std::to_string(_report.steps) + ".png");
         std::string error;
         text += _settings.screenshot(file, error) ? "; screenshot: " + file.string()
                                                   : "; no screenshot: " + error;

@@ -2,10 +2,12 @@
 // playing): after every frame, every few tenths of a game second, it looks at the screen, runs
 // the checks of explore_checks.h on it, and now and then, drawn from its seed, presses the back
 // key, taps again or elsewhere while a call is out, has the fault layer hold, delay, drop,
-// duplicate or reorder a call or send the player back to the start scene, restarts the server,
-// or takes over for a "go home" probe. Each breach of a check, and each time the autoplayer's
-// watchdog has to step in, is kept as a message naming the seed, the step, the screen and the
-// last calls with how each ended, with a picture of the screen beside it when it can draw.
+// duplicate or reorder a call, garble an answer or send the player back to the start scene
+// (a refusal with action 2), restarts the server,
+// or takes over for a "go home" probe. On the start page it may plan a fault on one of its calls.
+// Each breach of a check, and each time the autoplayer's watchdog has to step in, is kept as a
+// message naming the seed, the step, the screen and the last calls with how each ended, with a
+// picture of the screen beside it when it can draw.
 #pragma once
 
 #include <cstdint>
@@ -83,7 +85,8 @@ class Explorer {
     void RunChecks(const Look& look);
     void Mischief(const Look& look);
     void Probe(const Look& look);
-    void InjectFault();
+    /// On the next call of an id seen so far, or of the start page's calls.
+    void InjectFault(bool startCalls);
     void Breach(const Look& look, const std::string& message);
     bool TapPath(const std::string& path, const char* why);
     double Draw() { return std::uniform_real_distribution<double>(0, 1)(_random); }
@@ -99,6 +102,7 @@ class Explorer {
     double _nextLook = 0;
     double _nextProbe = 0;
     double _restartAt = -1;
+    bool _startFaultPlanned = false;
     std::optional<HomeProbe> _probe;
     // The openings of the views open now, by name: a view stays open under another one.
     std::map<std::string, std::uint64_t, std::less<>> _openings;

@@ -36,29 +36,30 @@ TEST(ExploreChecks, ADeadEndIsAScreenWithNothingToTapAndNoCallOut) {
 }
 
 TEST(ExploreChecks, APaidRewardOfferedAgainInTheSameOpeningIsABreach) {
-    const std::vector<std::string> offer = {"UIRoot/ui_shake/frame/content/ad",
-                                            "UIRoot/ui_shake/frame/close"};
-    const std::vector<std::string> paid = {"UIRoot/ui_shake/frame/content/sure"};
+    const std::vector<std::string> offer = {"UIRoot/ui_shakeredpocket/frame/content/ad",
+                                            "UIRoot/ui_shakeredpocket/frame/close"};
+    const std::vector<std::string> paid = {"UIRoot/ui_shakeredpocket/frame/content/sure"};
     const auto story = [&](std::uint64_t openingAfterPay, bool numbersRise) {
         app::PaidRewardCheck check;
         std::vector<std::string> breaches;
-        app::Look before = LookAt(1, "ui_shake", offer, 7);
+        app::Look before = LookAt(1, "ui_shakeredpocket", offer, 7);
         EXPECT_FALSE(check.Check(before));
-        app::Look answered = LookAt(2, "ui_shake", paid, 7);
+        app::Look answered = LookAt(2, "ui_shakeredpocket", paid, 7);
         answered.counters["answered:shakeReward"] = 1;
         if (numbersRise) {
             answered.client->cash = 0.8;
         }
         EXPECT_FALSE(check.Check(answered));
-        app::Look again = LookAt(3, "ui_shake", offer, openingAfterPay);
+        app::Look again = LookAt(3, "ui_shakeredpocket", offer, openingAfterPay);
         again.counters = answered.counters;
         again.client = answered.client;
         const auto breach = check.Check(again);
         return breach.value_or("");
     };
-    EXPECT_NE(story(7, true).find("paid reward offered again: ui_shake shows "
-                                  "UIRoot/ui_shake/frame/content/ad after its shakeReward"),
-              std::string::npos);
+    EXPECT_NE(
+        story(7, true).find("paid reward offered again: ui_shakeredpocket shows "
+                            "UIRoot/ui_shakeredpocket/frame/content/ad after its shakeReward"),
+        std::string::npos);
     // A new opening of the dialog may offer its reward again; so may a claim that paid nothing
     // (a refusal).
     EXPECT_EQ(story(8, true), "");
@@ -73,10 +74,14 @@ TEST(ExploreChecks, EveryCallEndsExactlyOnce) {
         int callsOut;
         const char* breach;  // the message's start; empty: none
     } cases[] = {
-        {"all ended", {{"request:levelup", 3}, {"answered:levelup", 2}, {"failed:levelup", 1}},
-         0, ""},
+        {"all ended",
+         {{"request:levelup", 3}, {"answered:levelup", 2}, {"failed:levelup", 1}},
+         0,
+         ""},
         {"one out", {{"request:levelup", 3}, {"answered:levelup", 2}}, 1, ""},
-        {"ended twice", {{"request:rank", 1}, {"answered:rank", 1}, {"cancelled:rank", 1}}, 1,
+        {"ended twice",
+         {{"request:rank", 1}, {"answered:rank", 1}, {"cancelled:rank", 1}},
+         1,
          "call ended twice: rank"},
         {"never ended", {{"request:rank", 2}, {"abandoned:rank", 1}}, 0, "call never ended: rank"},
     };
@@ -126,7 +131,7 @@ TEST(ExploreChecks, AFeatureTheServerSaysIsDueMustBeBackOnTheMainPageWithinTheGr
     const std::vector<std::string> noBox = {"MainPage/sides/online"};
     EXPECT_FALSE(check.Check(LookAt(0, "main", both), row, 6'000));
     // Away from the main page the time does not count.
-    EXPECT_FALSE(check.Check(LookAt(5, "ui_shake", {}, 1), row, 11'000));
+    EXPECT_FALSE(check.Check(LookAt(5, "ui_shakeredpocket", {}, 1), row, 11'000));
     EXPECT_FALSE(check.Check(LookAt(6, "main", noBox), row, 12'000));
     EXPECT_FALSE(check.Check(LookAt(12, "main", noBox), row, 18'000));
     const auto breach = check.Check(LookAt(16.5, "main", noBox), row, 22'500);
@@ -156,12 +161,14 @@ TEST(ExploreChecks, TheGoHomeProbeUsesOnlyWaysOutAndFailsOnADialogWithoutOne) {
 
     app::HomeProbe probe(0);
     const auto out = probe.Next(
-        LookAt(0, "ui_shake", {"UIRoot/ui_shake/frame/content/ad", "UIRoot/ui_shake/close"}, 1));
+        LookAt(0, "ui_shakeredpocket",
+               {"UIRoot/ui_shakeredpocket/frame/content/ad", "UIRoot/ui_shakeredpocket/close"}, 1));
     ASSERT_TRUE(out.tap);
     EXPECT_EQ(*out.tap, 1u);
     // It waits a moment after a tap, and while a call is out.
-    EXPECT_FALSE(probe.Next(LookAt(0.5, "ui_shake", {"UIRoot/ui_shake/close"}, 1)).tap);
-    app::Look waiting = LookAt(3, "ui_shake", {"UIRoot/ui_shake/close"}, 1);
+    EXPECT_FALSE(
+        probe.Next(LookAt(0.5, "ui_shakeredpocket", {"UIRoot/ui_shakeredpocket/close"}, 1)).tap);
+    app::Look waiting = LookAt(3, "ui_shakeredpocket", {"UIRoot/ui_shakeredpocket/close"}, 1);
     waiting.callsOut = 1;
     EXPECT_FALSE(probe.Next(waiting).tap);
     EXPECT_TRUE(probe.Next(LookAt(4, "main", {"MainPage/actions/collect"})).home);
