@@ -28,6 +28,8 @@ TEST_P(ExploreEndToEnd, EveryCheckHoldsWithNoWatchdogStep) {
     settings.explore = true;
     settings.breachFolder = std::filesystem::temp_directory_path() / "idletower-explore" /
                             ("seed-" + std::to_string(GetParam()));
+    std::error_code ignored;
+    std::filesystem::remove_all(settings.breachFolder, ignored);  // pictures of an earlier run
     std::deque<std::string> trace;
     settings.trace = [&trace](const std::string& line) {
         trace.push_back(line);
