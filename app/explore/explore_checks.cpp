@@ -22,8 +22,19 @@ constexpr struct {
 constexpr std::string_view kClaimButtons[] = {"*double*", "ad", "*receive*", "get*", "normal"};
 
 constexpr std::string_view kHomeWays[] = {
-    "*close*", "*back*",  "*cancel*", "*return*",  "stay",   "sure*",
-    "ok",      "confirm", "get*",     "*receive*", "normal", "StartPage/login/button",
+    "*close*",
+    "*back*",
+    "*cancel*",
+    "*return*",
+    "stay",
+    "sure*",
+    "ok",
+    "confirm",
+    "get*",
+    "*receive*",
+    "normal",
+    "*open*",
+    "StartPage/login/button",
 };
 
 constexpr std::string_view kEnds[] = {"answered:", "failed:", "cancelled:", "abandoned:"};

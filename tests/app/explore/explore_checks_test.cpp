@@ -175,6 +175,7 @@ TEST(ExploreChecks, TheGoHomeProbeUsesOnlyWaysOutAndFailsOnADialogWithoutOne) {
     // The main page under a view is not home yet.
     EXPECT_FALSE(probe.Next(LookAt(5, "main", {}, 2)).home);
     EXPECT_TRUE(app::IsHomeWay("UIRoot/ui_gamequit/frame/content/stay"));
+    EXPECT_TRUE(app::IsHomeWay("UIRoot/ui_showredpocket/frame/content/open"));
     EXPECT_FALSE(app::IsHomeWay("UIRoot/ui_gamequit/frame/content/quit"));
 }
 
