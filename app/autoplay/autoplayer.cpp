@@ -269,8 +269,8 @@ bool Autoplayer::Watchdog(const std::vector<app::TapTarget>& targets,
     ++_watchdogStage;
     const auto tell = [this](const std::string& what) {
         if (_settings.onWatchdog) {
-            _settings.onWatchdog(_screen + " unchanged for " +
-                                 FormatSeconds(_settings.stuckAfter) + ": " + what);
+            _settings.onWatchdog(_screen + " unchanged for " + FormatSeconds(_settings.stuckAfter) +
+                                 ": " + what);
         }
     };
     if (_watchdogStage == 1) {

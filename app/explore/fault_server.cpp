@@ -1,13 +1,12 @@
 #include "app/explore/fault_server.h"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -82,9 +81,8 @@ bool ReadRequest(int socket, std::string& buffer, HttpRequest& request,
     const std::size_t target = request.method.size() + 1;
     const std::size_t targetEnd = head.find_first_of(" ?", target);
     request.path = target < head.size() ? head.substr(target, targetEnd - target) : std::string();
-    request.target = target < head.size()
-                         ? head.substr(target, head.find(' ', target) - target)
-                         : std::string();
+    request.target =
+        target < head.size() ? head.substr(target, head.find(' ', target) - target) : std::string();
     while (line != std::string::npos) {
         const std::size_t next = head.find("\r\n", line + 2);
         const std::string header =
@@ -147,11 +145,10 @@ FaultServer::FaultServer(server::GameServer& game) {
     Start();
 }
 
-FaultServer::FaultServer(
-    std::function<std::string()> upstream,
-    std::function<std::optional<std::string>(const std::string&, const std::string&,
-                                             const FaultPlan&)>
-        refusal) {
+FaultServer::FaultServer(std::function<std::string()> upstream,
+                         std::function<std::optional<std::string>(
+                             const std::string&, const std::string&, const FaultPlan&)>
+                             refusal) {
     // A client per call: the server behind may have gone and come back on another connection.
     const auto client = [upstream] {
         auto made = std::make_unique<httplib::Client>(upstream());

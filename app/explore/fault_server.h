@@ -82,9 +82,8 @@ class FaultServer {
     /// Forwards to "http://127.0.0.1:<port>" given by `upstream`, asked again for every call
     /// (the server behind may move); refusals are made by `refusal` (may be empty).
     FaultServer(std::function<std::string()> upstream,
-                std::function<std::optional<std::string>(const std::string& token,
-                                                         const std::string& id,
-                                                         const FaultPlan& plan)>
+                std::function<std::optional<std::string>(
+                    const std::string& token, const std::string& id, const FaultPlan& plan)>
                     refusal);
     ~FaultServer();
     FaultServer(const FaultServer&) = delete;

@@ -12,8 +12,8 @@ namespace app {
 std::optional<ServerRow> ReadStoredRow(const std::filesystem::path& database,
                                        const std::string& playerId, std::string& error) {
     sqlite3* raw = nullptr;
-    const int opened =
-        sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int opened = sqlite3_open_v2(database.c_str(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
     if (opened != SQLITE_OK) {
         error = "cannot open " + database.string();
