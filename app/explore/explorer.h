@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,7 +111,6 @@ class Explorer {
     std::deque<std::string> _lastCalls;
     std::optional<ServerRow> _row;
     double _nextRowRead = 0;
-    std::string _pendingIntervention;
     DeadEndCheck _deadEnd;
     PaidRewardCheck _paidReward;
     CallLedgerCheck _ledger;
