@@ -231,7 +231,9 @@ void Explorer::InjectFault(bool startCalls) {
     if (seen.empty()) {
         return;
     }
-    const double kind = Draw();
+    // The start page's calls come once a login: an answer that does not read is their likeliest
+    // fault to strand the player, so it is drawn more often there.
+    const double kind = startCalls && Draw() < 0.3 ? 0.9 : Draw();
     FaultPlan plan;
     plan.times = 1;
     std::string id = seen[std::uniform_int_distribution<std::size_t>(0, seen.size() - 1)(_random)];
