@@ -15,7 +15,8 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
                                                       const std::filesystem::path& balance,
                                                       const std::string& bootstrapKey,
                                                       std::string& error,
-                                                      std::shared_ptr<server::ServerClock> clock) {
+                                                      std::shared_ptr<server::ServerClock> clock,
+                                                      const std::string& publicUrl) {
     auto tables = server::LoadBalance(balance);
     if (!tables) {
         error = "the server's balance tables: " + tables.error;
@@ -51,7 +52,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
     }
     running->_port = port;
     running->_baseUrl = "http://127.0.0.1:" + std::to_string(port);
-    running->_game->SetPublicUrl(running->_baseUrl);
+    running->_game->SetPublicUrl(publicUrl.empty() ? running->_baseUrl : publicUrl);
     httplib::Server* http = running->_http.get();
     running->_listener = std::thread([http] { http->listen_after_bind(); });
     // A stop before the listening loop has begun would be lost, and the join would wait for

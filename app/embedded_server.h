@@ -25,12 +25,14 @@ namespace app {
 class EmbeddedServer {
   public:
     /// Null, with the reason in `error`, when it cannot start. The port is kept in
-    /// `database` + ".port". A null clock is the system clock.
+    /// `database` + ".port". A null clock is the system clock. `publicUrl` is the address
+    /// clients are sent to after the login (a layer in front of this server); empty: BaseUrl.
     static std::unique_ptr<EmbeddedServer> Start(const std::filesystem::path& database,
                                                  const std::filesystem::path& balance,
                                                  const std::string& bootstrapKey,
                                                  std::string& error,
-                                                 std::shared_ptr<server::ServerClock> clock = {});
+                                                 std::shared_ptr<server::ServerClock> clock = {},
+                                                 const std::string& publicUrl = {});
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;
@@ -38,6 +40,7 @@ class EmbeddedServer {
     /// "http://127.0.0.1:<port>"
     const std::string& BaseUrl() const { return _baseUrl; }
     int Port() const { return _port; }
+    server::GameServer& Game() { return *_game; }
 
   private:
     EmbeddedServer() = default;

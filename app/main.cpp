@@ -2,7 +2,8 @@
 // unless another server is named, builds the engine with a window (or headless), the desktop or
 // the automatic host, sound and input, loads the start scene and runs frames until the player
 // quits (or the run's time is up). With --autoplay the game plays itself instead
-// (app/autoplay/autoplay_run.h) and prints a summary at the end.
+// (app/autoplay/autoplay_run.h) and prints a summary at the end; with --explore as well it
+// plays with faults and checks the game after every step (app/explore/explorer.h).
 #include <SDL.h>
 #include <malloc.h>
 
@@ -92,6 +93,7 @@ int Autoplay(const app::RunOptions& options, bool windowed) {
     run.developmentRun = options.dev;
     run.seed = options.seed;
     run.failedAds = options.failedAds;
+    run.explore = options.explore;
     std::string note;
     run.speed = app::AutoplaySpeed(options, windowed, note);
     if (!note.empty()) {
@@ -114,6 +116,11 @@ int Autoplay(const app::RunOptions& options, bool windowed) {
     std::fputs(app::FormatSummary(result.summary).c_str(), stdout);
     if (!options.screenshots.empty()) {
         std::printf("idletower: screenshots written to %s\n", options.screenshots.c_str());
+    }
+    if (result.summary.explore) {
+        // An exploration run fails on a breach or a watchdog step.
+        const app::ExploreReport& report = *result.summary.explore;
+        return result.summary.reachedMain && report.breaches.empty() ? 0 : 1;
     }
     return result.summary.reachedMain ? 0 : 1;
 }

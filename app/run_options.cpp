@@ -32,6 +32,10 @@ const char* const kUsage =
     "  --screenshots DIR     autoplay: a PNG of every screen and dialog it reaches, into DIR\n"
     "  --seed N              autoplay: the seed of its choices and of its failed ads (default 1)\n"
     "  --failed-ads SHARE    autoplay: the share of ads that fail, 0 to 1 (default 0.2)\n"
+    "  --explore             autoplay: play like an impatient player on a bad network (back\n"
+    "                        key, taps while calls are out, calls held, delayed, dropped,\n"
+    "                        repeated and reordered, server restarts) and check the game after\n"
+    "                        every step; the run fails on any breach (built-in server only)\n"
     "  --dev                 development run\n"
     "  --help                this text\n"
     "Every option but --help can also be a line \"name = value\" of settings.txt in the data\n"
@@ -131,12 +135,13 @@ std::string Apply(RunOptions& options, const std::string& name, const std::strin
             return "--failed-ads is a share from 0 to 1, not \"" + value + "\"";
         }
         options.failedAds = share;
-    } else if (name == "dev" || name == "headless" || name == "window") {
+    } else if (name == "dev" || name == "headless" || name == "window" || name == "explore") {
         bool flag = false;
         if (!ParseBool(value, flag)) {
             return name + " is true or false, not \"" + value + "\"";
         }
         (name == "dev"        ? options.dev
+         : name == "explore"  ? options.explore
          : name == "headless" ? options.headless
                               : options.window) = flag;
     } else {
@@ -199,7 +204,13 @@ std::string CheckCombination(const RunOptions& options) {
         if (options.host == HostKind::Desktop) {
             return "--host desktop does not go with --autoplay, which answers ads by itself";
         }
+        if (options.explore && !options.server.empty()) {
+            return "--explore puts its faults in front of the built-in server; not with --server";
+        }
         return {};
+    }
+    if (options.explore) {
+        return "--explore works with --autoplay only";
     }
     if (options.speed) {
         return "--speed works with --autoplay only";
@@ -235,7 +246,7 @@ ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions b
         {"--screenshot", true}, {"--run-for", true},     {"--autoplay", true},
         {"--speed", true},      {"--screenshots", true}, {"--seed", true},
         {"--failed-ads", true}, {"--dev", false},        {"--headless", false},
-        {"--window", false},    {"--help", false}};
+        {"--window", false},    {"--explore", false},    {"--help", false}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
         const auto known = kTakesValue.find(flag);

@@ -33,6 +33,7 @@ struct RunOptions {
     std::filesystem::path screenshots;  // the autoplay's picture of every screen goes here
     std::uint32_t seed = 1;             // of the autoplay's choices and its failed ads
     double failedAds = 0.2;             // share of the autoplay's ads that fail
+    bool explore = false;               // the autoplay explores: faults, checks (app/explore)
     bool help = false;
 };
 

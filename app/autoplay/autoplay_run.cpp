@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/autoplay/autoplayer.h"
@@ -11,6 +12,8 @@
 #include "app/autoplay/process_memory.h"
 #include "app/autoplay/simulated_clock.h"
 #include "app/embedded_server.h"
+#include "app/explore/explorer.h"
+#include "app/explore/fault_server.h"
 #include "app/quit_request.h"
 #include "client/client_components.h"
 #include "client/model/model.h"
@@ -175,6 +178,19 @@ AutoplaySummary Summarise(engine::World& world, const AutoplayerCounts& counts,
     return summary;
 }
 
+// The built-in server of an exploration run and the address the fault layer forwards to, which
+// the layer's threads read while the run may restart the server.
+struct ServerBehindLayer {
+    std::mutex mutex;
+    std::unique_ptr<EmbeddedServer> server;
+    std::string url;
+
+    std::string Url() {
+        const std::lock_guard lock(mutex);
+        return url;
+    }
+};
+
 }  // namespace
 
 AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
@@ -189,12 +205,37 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     std::unique_ptr<EmbeddedServer> embedded;
     std::string loginUrl = settings.server;
     std::string adCallbackUrl;
-    if (loginUrl.empty()) {
-        embedded = EmbeddedServer::Start(
-            settings.dataDir / "server.db", assets / "server/balance.json",
-            settings.bootstrapKey.empty() ? std::string(server::kDefaultBootstrapKey)
-                                          : settings.bootstrapKey,
-            result.error, clock);
+    const std::string bootstrapKey = settings.bootstrapKey.empty()
+                                         ? std::string(server::kDefaultBootstrapKey)
+                                         : settings.bootstrapKey;
+    const auto startServer = [&](const std::string& publicUrl, std::string& error) {
+        return EmbeddedServer::Start(settings.dataDir / "server.db", assets / "server/balance.json",
+                                     bootstrapKey, error, clock, publicUrl);
+    };
+    // Exploration: the client talks to the fault layer only, the layer to the server.
+    ServerBehindLayer behind;
+    std::unique_ptr<FaultServer> layer;
+    if (settings.explore && loginUrl.empty()) {
+        layer = std::make_unique<FaultServer>(
+            [&behind] { return behind.Url(); },
+            [&behind](const std::string& token, const std::string& id,
+                      const FaultPlan& plan) -> std::optional<std::string> {
+                const std::lock_guard lock(behind.mutex);
+                if (!behind.server) {
+                    return std::nullopt;
+                }
+                return behind.server->Game().RefusalFor(token, id, plan.code, plan.message,
+                                                        plan.action);
+            });
+        behind.server = startServer(layer->Url(""), result.error);
+        if (!behind.server) {
+            return result;
+        }
+        behind.url = behind.server->BaseUrl();
+        loginUrl = layer->Url("/");
+        adCallbackUrl = layer->Url("/adcallback");
+    } else if (loginUrl.empty()) {
+        embedded = startServer({}, result.error);
         if (!embedded) {
             return result;
         }
@@ -238,7 +279,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         std::to_string(clock->NowMs())));
 
     std::unique_ptr<engine::Renderer> renderer;
-    if (settings.windowed || !settings.screenshots.empty()) {
+    if (settings.windowed || !settings.screenshots.empty() || layer) {
         engine::RendererSettings look;
         look.offscreen = !settings.windowed;
         look.title = settings.productName;
@@ -278,7 +319,44 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
             return renderer->SaveScreenshot(file, &error);
         };
     }
+    std::unique_ptr<Explorer> explorer;
+    if (layer) {
+        play.onWatchdog = [&explorer](const std::string& what) {
+            if (explorer) {
+                explorer->Intervened(what);
+            }
+        };
+    }
     Autoplayer player(*game, *pointer, std::move(play));
+    if (layer) {
+        ExplorerSettings explore;
+        explore.seed = settings.seed;
+        explore.database = settings.dataDir / "server.db";
+        explore.nowMs = [clock] { return clock->NowMs(); };
+        explore.duration = settings.duration;
+        explore.trace = settings.trace;
+        explore.breachFolder =
+            settings.breachFolder.empty() ? settings.dataDir / "breaches" : settings.breachFolder;
+        if (renderer) {
+            explore.screenshot = [&game, &renderer](const std::filesystem::path& file,
+                                                    std::string& error) {
+                renderer->Render(*game);
+                return renderer->SaveScreenshot(file, &error);
+            };
+        }
+        explore.restartServer = [&behind, &layer, &startServer]() -> std::string {
+            const std::lock_guard lock(behind.mutex);
+            behind.server.reset();
+            std::string error;
+            behind.server = startServer(layer->Url(""), error);
+            if (!behind.server) {
+                return "did not start again: " + error;
+            }
+            behind.url = behind.server->BaseUrl();
+            return "started again at " + behind.url;
+        };
+        explorer = std::make_unique<Explorer>(*game, *pointer, player, *layer, std::move(explore));
+    }
 
     game->LoadScene("start");
     const double frame = 1.0 / (settings.fps > 0 ? settings.fps : 60);
@@ -296,6 +374,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         clock->Advance(frame);
         game->Step();
         player.AfterFrame();
+        if (explorer) {
+            explorer->AfterFrame();
+        }
         const double elapsed = clock->ElapsedSeconds();
         if (elapsed >= nextHour) {
             hours.push_back(MarkNow(*game, player.Counts(), nextHour));
@@ -326,6 +407,13 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     }
 
     result.summary = Summarise(*game, player.Counts(), errors);
+    if (explorer) {
+        ExploreReport report = explorer->Report();
+        for (const auto& [kind, count] : layer->InjectedKinds()) {
+            report.faults[std::string(FaultName(kind))] += count;
+        }
+        result.summary.explore = std::move(report);
+    }
     result.summary.hours = std::move(hours);
     result.summary.frames = playedFrames;
     if (peakAtWarmUp > 0) {
@@ -340,9 +428,11 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         game->RemoveFrameHook(drawing);
     }
     // The client closes its connections before the server goes.
+    explorer.reset();
     input.reset();
     pointer.reset();
     game.reset();
+    layer.reset();
     return result;
 }
 
@@ -411,6 +501,9 @@ std::string FormatSummary(const AutoplaySummary& summary) {
     }
     for (const auto& error : summary.screenshotErrors) {
         text += "    not written: " + error + "\n";
+    }
+    if (summary.explore) {
+        text += FormatExploreReport(*summary.explore, summary.screens.size());
     }
     return text;
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/explore/explorer.h"
 #include "app/product_name.h"
 
 namespace app {
@@ -54,6 +55,11 @@ struct AutoplayRunSettings {
     bool logToStderr = true;
     /// Hears every tap of the autoplayer.
     std::function<void(const std::string&)> trace;
+    /// Exploration (app/explore): a fault layer in front of the embedded server, the explorer
+    /// riding along, its report in the summary. Not with another server.
+    bool explore = false;
+    /// Where pictures of breaches go; empty: "breaches" in the data folder.
+    std::filesystem::path breachFolder;
 };
 
 /// The run's state at the end of a simulated hour (or of the run), counted from the start.
@@ -102,6 +108,8 @@ struct AutoplaySummary {
     int logErrors = 0;
     /// The first few error lines of the log.
     std::vector<std::string> firstLogErrors;
+    /// Set by an exploration run.
+    std::optional<ExploreReport> explore;
 };
 
 struct AutoplayResult {

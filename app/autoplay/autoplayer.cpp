@@ -146,10 +146,20 @@ void Autoplayer::AfterFrame() {
         _settings.leaveAlone.end()) {
         return;
     }
+    if (_paused) {
+        return;
+    }
     if (now >= _nextLook) {
         _nextLook = now + _settings.lookEvery;
         Act(screen, now);
     }
+}
+
+void Autoplayer::SetPaused(bool paused) {
+    _paused = paused;
+    // The screen changed hands: the wait before the watchdog starts again.
+    _fingerprint.clear();
+    _watchdogStage = 0;
 }
 
 void Autoplayer::TrackOpenScreens(double now) {
@@ -257,14 +267,22 @@ bool Autoplayer::Watchdog(const std::vector<app::TapTarget>& targets,
     }
     _unchangedSince = situation.now;
     ++_watchdogStage;
+    const auto tell = [this](const std::string& what) {
+        if (_settings.onWatchdog) {
+            _settings.onWatchdog(_screen + " unchanged for " + FormatSeconds(_settings.stuckAfter) +
+                                 ": " + what);
+        }
+    };
     if (_watchdogStage == 1) {
         if (auto picked = _policy.PickNamed(targets, situation, kWayOut)) {
+            tell("taps " + targets[*picked].path);
             Press(targets[*picked], situation, true);
             return true;
         }
     }
     const auto& views = UIManager::Instance();
     if (_watchdogStage >= 2 && views && views->CurrentUI()) {
+        tell("closes the view");
         Trace(situation.now, situation.view + " watchdog closes the view");
         ++_counts.watchdogCloses;
         views->CloseUI();
@@ -272,6 +290,7 @@ bool Autoplayer::Watchdog(const std::vector<app::TapTarget>& targets,
         return true;
     }
     if (auto picked = _policy.PickNamed(targets, situation, kAnything)) {
+        tell("taps " + targets[*picked].path);
         Press(targets[*picked], situation, true);
         return true;
     }

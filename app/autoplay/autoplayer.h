@@ -50,6 +50,8 @@ struct AutoplayerSettings {
     std::filesystem::path screenshotFolder;
     /// Hears every tap and every watchdog step ("12.3s main tap MainPage/actions/collect").
     std::function<void(const std::string& line)> trace;
+    /// Told of each step of the watchdog ("ui_shake: closes the view"), before it is taken.
+    std::function<void(const std::string& what)> onWatchdog;
 };
 
 struct LevelUpTally {
@@ -84,6 +86,9 @@ class Autoplayer {
 
     /// After each frame: looks, taps, takes pictures, watches for a stuck screen.
     void AfterFrame();
+
+    /// While paused it only watches (another player has the screen); the watchdog waits too.
+    void SetPaused(bool paused);
 
     /// What it met so far, the level-up answers up to the last frame included.
     AutoplayerCounts Counts() const {
@@ -127,6 +132,7 @@ class Autoplayer {
     std::string _fingerprint;
     double _unchangedSince = 0;
     int _watchdogStage = 0;
+    bool _paused = false;
 };
 
 }  // namespace app

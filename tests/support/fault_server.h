@@ -1,116 +1,13 @@
-// The reference game server behind a socket that misbehaves on request: for a chosen API id it
-// holds the call past the client's time limit, resets the connection, answers HTTP 500, cuts the
-// body short, sends garbage, a body enciphered under another key, a body larger than the client
-// accepts, a success whose answer text is not the call's record, or a refusal with a chosen code
-// and action. Every other call is served as the real server would. Written on raw sockets
-// (HTTP/1.1, keep-alive, Content-Length bodies) because a reset or a short body cannot be made
-// with an HTTP library; it listens on 127.0.0.1 at a free port in a thread of its own from
-// construction to destruction.
+// The fault-injecting front of a game server lives with the game's exploration runs
+// (app/explore/fault_server.h); the tests know it under their own namespace.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <map>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
-
-namespace server {
-class GameServer;
-}
+#include "app/explore/fault_server.h"
 
 namespace test {
 
-enum class Fault {
-    None,
-    Hold,        // no answer until Release (or the server stops)
-    Reset,       // the connection is reset
-    Http500,     // an HTTP error status
-    Truncated,   // half the body, then the connection closes
-    Garbage,     // 200 with bytes that are not Base64
-    WrongKey,    // a valid envelope enciphered under a key the client does not hold
-    Oversized,   // 200 with a body past the client's size limit
-    Refusal,     // the server's own refusal with the chosen code and action
-    Unreadable,  // "success" around `message` as the answer text, under the session's key
-};
-
-struct FaultPlan {
-    Fault fault = Fault::None;
-    std::int32_t code = 4001;
-    std::int32_t action = 1;
-    /// Refusal: the server's message; Unreadable: the answer text.
-    std::string message = "测试失败";
-    /// Calls of this id to let through untouched before the fault starts.
-    int skip = 0;
-    /// How many calls get the fault (after the skipped ones); -1: every one.
-    int times = -1;
-    /// Hold: reset after this many real milliseconds instead of waiting for Release.
-    int holdMs = 0;
-};
-
-class FaultServer {
-  public:
-    /// `bootstrapKey` is the game server's (its default when empty); the faults that answer as
-    /// a session find the session's key with it.
-    explicit FaultServer(server::GameServer& game, std::string bootstrapKey = {});
-    ~FaultServer();
-    FaultServer(const FaultServer&) = delete;
-    FaultServer& operator=(const FaultServer&) = delete;
-
-    /// "http://127.0.0.1:<port>" followed by `path`.
-    std::string Url(std::string_view path) const;
-    /// What calls of `id` get from now on.
-    void Plan(std::string id, FaultPlan plan);
-    /// Every `period`-th call of any id without a plan of its own gets the next fault of
-    /// `faults` in turn, from now on.
-    void PlanRotation(int period, std::vector<FaultPlan> faults);
-    void ClearPlans();
-    /// The faults given so far, by API id and by kind.
-    std::map<std::string, int, std::less<>> Injected() const;
-    std::map<Fault, int> InjectedKinds() const;
-    /// Lets every held call go (answered with a reset).
-    void Release();
-    /// Calls of `id` seen so far, faulty or not.
-    int Calls(std::string_view id) const;
-    /// Every "token" header seen, and the bodies of the answers to `id` that went out whole.
-    std::vector<std::string> Tokens() const;
-    std::vector<std::string> Answers(std::string_view id) const;
-    /// The session keys of the handshakes that went out whole, read with `bootstrapKey`; an
-    /// answer that does not read so is left out.
-    std::vector<std::string> SessionKeys(std::string_view bootstrapKey) const;
-
-  private:
-    void Accept();
-    void Serve(int socket);
-    /// The fault for this call of `id`, counting it.
-    FaultPlan Take(const std::string& id);
-    /// `envelope` enciphered under the key of `token`'s session, or under the bootstrap key for
-    /// a token no handshake gave out.
-    std::string SealFor(std::string_view token, const std::string& envelope) const;
-
-    server::GameServer& _game;
-    std::string _bootstrapKey;
-    int _listener = -1;
-    int _port = 0;
-    std::atomic<bool> _stopping{false};
-    std::thread _acceptor;
-    mutable std::mutex _mutex;
-    std::condition_variable _released;
-    bool _release = false;
-    std::map<std::string, FaultPlan, std::less<>> _plans;
-    int _period = 0;
-    std::vector<FaultPlan> _rotation;
-    std::int64_t _rotationCalls = 0;
-    std::map<std::string, int, std::less<>> _injected;
-    std::map<Fault, int> _injectedKinds;
-    std::map<std::string, int, std::less<>> _calls;
-    std::vector<std::string> _tokens;
-    std::map<std::string, std::vector<std::string>, std::less<>> _answers;
-    std::vector<std::thread> _connections;
-    std::vector<int> _sockets;
-};
+using app::Fault;
+using app::FaultPlan;
+using app::FaultServer;
 
 }  // namespace test

@@ -1,6 +1,7 @@
-#include "support/fault_server.h"
+#include "app/explore/fault_server.h"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -20,12 +21,13 @@
 #include "wire/envelope.h"
 #include "wire/session_records.h"
 
-namespace test {
+namespace app {
 
 namespace {
 
 struct HttpRequest {
     std::string method;
+    std::string target;                          // with the query
     std::string path;                            // without the query
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
@@ -79,6 +81,8 @@ bool ReadRequest(int socket, std::string& buffer, HttpRequest& request,
     const std::size_t target = request.method.size() + 1;
     const std::size_t targetEnd = head.find_first_of(" ?", target);
     request.path = target < head.size() ? head.substr(target, targetEnd - target) : std::string();
+    request.target =
+        target < head.size() ? head.substr(target, head.find(' ', target) - target) : std::string();
     while (line != std::string::npos) {
         const std::size_t next = head.find("\r\n", line + 2);
         const std::string header =
@@ -120,10 +124,59 @@ void ResetAndClose(int socket) {
 
 }  // namespace
 
-FaultServer::FaultServer(server::GameServer& game, std::string bootstrapKey)
-    : _game(game),
-      _bootstrapKey(bootstrapKey.empty() ? std::string(server::kDefaultBootstrapKey)
-                                         : std::move(bootstrapKey)) {
+FaultServer::FaultServer(server::GameServer& game) {
+    _backend.post = [&game](const std::string& id, const std::string& token,
+                            const std::string& body) -> std::optional<std::string> {
+        return game.HandlePost(id, token, body);
+    };
+    _backend.get = [](const std::string& target) -> std::pair<int, std::string> {
+        // Avatars are served as the real server serves them; ad notices are not what these
+        // tests are about.
+        const std::string kAvatar = "/avatar/";
+        const std::string png = target.rfind(kAvatar, 0) == 0
+                                    ? server::AvatarPng(target.substr(kAvatar.size()))
+                                    : std::string();
+        return {png.empty() ? 404 : 200, png};
+    };
+    _backend.refusal = [&game](const std::string& token, const std::string& id,
+                               const FaultPlan& plan) -> std::optional<std::string> {
+        return game.RefusalFor(token, id, plan.code, plan.message, plan.action);
+    };
+    Start();
+}
+
+FaultServer::FaultServer(std::function<std::string()> upstream,
+                         std::function<std::optional<std::string>(
+                             const std::string&, const std::string&, const FaultPlan&)>
+                             refusal) {
+    // A client per call: the server behind may have gone and come back on another connection.
+    const auto client = [upstream] {
+        auto made = std::make_unique<httplib::Client>(upstream());
+        made->set_connection_timeout(std::chrono::seconds(2));
+        made->set_read_timeout(std::chrono::seconds(30));
+        return made;
+    };
+    _backend.post = [client](const std::string& id, const std::string& token,
+                             const std::string& body) -> std::optional<std::string> {
+        const auto answer = client()->Post("/", {{"url", id}, {"token", token}}, body,
+                                           "application/json;charset=utf-8");
+        if (!answer || answer->status != 200) {
+            return std::nullopt;
+        }
+        return answer->body;
+    };
+    _backend.get = [client](const std::string& target) -> std::pair<int, std::string> {
+        const auto answer = client()->Get(target);
+        if (!answer) {
+            return {502, ""};
+        }
+        return {answer->status, answer->body};
+    };
+    _backend.refusal = std::move(refusal);
+    Start();
+}
+
+void FaultServer::Start() {
     _listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
@@ -139,9 +192,53 @@ FaultServer::FaultServer(server::GameServer& game, std::string bootstrapKey)
     _acceptor = std::thread([this] { Accept(); });
 }
 
+std::string_view FaultName(Fault fault) {
+    switch (fault) {
+        case Fault::None:
+            return "none";
+        case Fault::Hold:
+            return "hold";
+        case Fault::Reset:
+            return "reset";
+        case Fault::Http500:
+            return "http500";
+        case Fault::Truncated:
+            return "truncated";
+        case Fault::Garbage:
+            return "garbage";
+        case Fault::WrongKey:
+            return "wrongkey";
+        case Fault::Oversized:
+            return "oversized";
+        case Fault::Refusal:
+            return "refusal";
+        case Fault::Unreadable:
+            return "unreadable";
+        case Fault::Delay:
+            return "delay";
+        case Fault::Duplicate:
+            return "duplicate";
+        case Fault::Reorder:
+            return "reorder";
+    }
+    return "unknown";
+}
+
+std::int64_t FaultServer::TotalCalls() const {
+    const std::lock_guard lock(_mutex);
+    return _totalCalls;
+}
+
+void FaultServer::WaitForNextAnswer(std::int64_t sent, int limitMs) {
+    std::unique_lock lock(_mutex);
+    _answered.wait_for(lock, std::chrono::milliseconds(limitMs),
+                       [&] { return _answersSent > sent || _stopping.load(); });
+}
+
 FaultServer::~FaultServer() {
     _stopping = true;
     Release();
+    _answered.notify_all();
     _acceptor.join();
     ::close(_listener);
     for (std::thread& connection : _connections) {
@@ -193,6 +290,7 @@ int FaultServer::Calls(std::string_view id) const {
 FaultPlan FaultServer::Take(const std::string& id) {
     const std::lock_guard lock(_mutex);
     ++_calls[id];
+    ++_totalCalls;
     const auto found = _plans.find(id);
     if (found == _plans.end()) {
         if (_period <= 0 || _rotation.empty() || ++_rotationCalls % _period != 0) {
@@ -242,7 +340,8 @@ std::vector<std::string> FaultServer::SessionKeys(std::string_view bootstrapKey)
 }
 
 std::string FaultServer::SealFor(std::string_view token, const std::string& envelope) const {
-    const auto bootstrap = Cryption::Create(_bootstrapKey);
+    const auto bootstrap = Cryption::Create(
+        _bootstrapKey.empty() ? std::string(server::kDefaultBootstrapKey) : _bootstrapKey);
     for (const std::string& answer : Answers(wire::api::Connect::id)) {
         const auto plain = bootstrap->ConductDecrypt(answer);
         const auto sealed = engine::FromJson<wire::Request::Response>(plain.value_or(""));
@@ -283,16 +382,29 @@ void FaultServer::Accept() {
 void FaultServer::Serve(int socket) {
     std::string buffer;
     HttpRequest request;
+    // An answer that went out whole: recorded, and counted for calls that wait for the next.
+    const auto answer = [this, socket](const std::string& id, const std::string& token,
+                                       const std::string& body) {
+        {
+            const std::lock_guard lock(_mutex);
+            if (!token.empty() &&
+                std::find(_tokens.begin(), _tokens.end(), token) == _tokens.end()) {
+                _tokens.push_back(token);
+            }
+            _answers[id].push_back(body);
+        }
+        const bool sent = SendAll(socket, Response(200, body, body.size()));
+        {
+            const std::lock_guard lock(_mutex);
+            ++_answersSent;
+        }
+        _answered.notify_all();
+        return sent;
+    };
     while (ReadRequest(socket, buffer, request, _stopping)) {
         if (request.method != "POST") {
-            // Avatars are served as the real server serves them; ad notices are not what these
-            // tests are about.
-            const std::string kAvatar = "/avatar/";
-            const std::string png = request.path.rfind(kAvatar, 0) == 0
-                                        ? server::AvatarPng(request.path.substr(kAvatar.size()))
-                                        : std::string();
-            if (!SendAll(socket,
-                         png.empty() ? Response(404, "", 0) : Response(200, png, png.size()))) {
+            const auto [status, body] = _backend.get(request.target);
+            if (!SendAll(socket, Response(status, body, body.size()))) {
                 break;
             }
             continue;
@@ -301,17 +413,30 @@ void FaultServer::Serve(int socket) {
         const std::string token = request.headers["token"];
         const FaultPlan plan = Take(id);
         switch (plan.fault) {
-            case Fault::None: {
-                const std::string answer = _game.HandlePost(id, token, request.body);
+            case Fault::None:
+            case Fault::Delay:
+            case Fault::Duplicate:
+            case Fault::Reorder: {
+                std::int64_t sentBefore = 0;
                 {
                     const std::lock_guard lock(_mutex);
-                    if (!token.empty() &&
-                        std::find(_tokens.begin(), _tokens.end(), token) == _tokens.end()) {
-                        _tokens.push_back(token);
-                    }
-                    _answers[id].push_back(answer);
+                    sentBefore = _answersSent;
                 }
-                if (!SendAll(socket, Response(200, answer, answer.size()))) {
+                if (plan.fault == Fault::Duplicate) {
+                    _backend.post(id, token, request.body);
+                }
+                const auto served = _backend.post(id, token, request.body);
+                if (!served) {
+                    // The server behind is away: as a dead server's connection would.
+                    ResetAndClose(socket);
+                    return;
+                }
+                if (plan.fault == Fault::Delay) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(plan.holdMs));
+                } else if (plan.fault == Fault::Reorder) {
+                    WaitForNextAnswer(sentBefore, plan.holdMs);
+                }
+                if (!answer(id, token, *served)) {
                     ::close(socket);
                     return;
                 }
@@ -336,8 +461,8 @@ void FaultServer::Serve(int socket) {
                 SendAll(socket, Response(500, "internal error", 14));
                 continue;
             case Fault::Truncated: {
-                const std::string answer = _game.HandlePost(id, token, request.body);
-                SendAll(socket, Response(200, answer.substr(0, answer.size() / 2), answer.size()));
+                const std::string served = _backend.post(id, token, request.body).value_or("");
+                SendAll(socket, Response(200, served.substr(0, served.size() / 2), served.size()));
                 ::close(socket);
                 return;
             }
@@ -348,9 +473,9 @@ void FaultServer::Serve(int socket) {
             }
             case Fault::WrongKey: {
                 const auto other = Cryption::Create("ffffffffffffffff");
-                const std::string answer = other->ConductEncryption(
+                const std::string wrong = other->ConductEncryption(
                     engine::ToJson(wire::Request::Response{wire::kSuccessStatus, "{}"}));
-                SendAll(socket, Response(200, answer, answer.size()));
+                SendAll(socket, Response(200, wrong, wrong.size()));
                 continue;
             }
             case Fault::Oversized: {
@@ -362,9 +487,13 @@ void FaultServer::Serve(int socket) {
                 continue;
             }
             case Fault::Refusal: {
-                const std::string answer =
-                    _game.RefusalFor(token, id, plan.code, plan.message, plan.action);
-                SendAll(socket, Response(200, answer, answer.size()));
+                const auto refusal =
+                    _backend.refusal ? _backend.refusal(token, id, plan) : std::nullopt;
+                if (!refusal) {
+                    ResetAndClose(socket);
+                    return;
+                }
+                SendAll(socket, Response(200, *refusal, refusal->size()));
                 continue;
             }
             case Fault::Unreadable: {
@@ -378,4 +507,4 @@ void FaultServer::Serve(int socket) {
     ::close(socket);
 }
 
-}  // namespace test
+}  // namespace app
