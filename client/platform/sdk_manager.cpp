@@ -74,8 +74,15 @@ void SDKManager::Call(std::string_view method, engine::HostArguments arguments) 
 
 void SDKManager::PlayVideoAd(AdType adType, VideoHandler adCallBack, std::function<void()> onFail) {
     if (adCallBack) {
+        // The request it replaces will never hear of its video: a screen it holds (a mask)
+        // would wait for ever.
+        auto replaced = std::exchange(_adFailed, std::move(onFail));
+        const bool told = std::exchange(_adFailTold, false);
+        const bool waiting = static_cast<bool>(_adCallBack);
         _adCallBack = std::move(adCallBack);
-        _adFailed = std::move(onFail);
+        if (waiting && replaced && !told) {
+            replaced();
+        }
     }
     _adId = engine::NewGuid();
     const AdData data{ModelPlayerId(), _adId, static_cast<std::int32_t>(adType)};
@@ -86,6 +93,7 @@ void SDKManager::PlayVideoCallBack(const std::string& msg) {
     if (msg == "Fail") {
         GetWorld().GetCounters().Add("ad:fail");
         if (_adFailed) {
+            _adFailTold = true;
             auto failed = _adFailed;
             failed();
         }
@@ -97,6 +105,7 @@ void SDKManager::PlayVideoCallBack(const std::string& msg) {
     }
     auto handler = std::exchange(_adCallBack, nullptr);
     _adFailed = nullptr;
+    _adFailTold = false;
     if (handler) {
         handler(_adId);
     }

@@ -2,8 +2,9 @@
 // WeChat login, sharing, install attribution and event reports, each one bridge call by method
 // name; and the host's answers, which arrive as callbacks on this object ("PlayVideoCallBack",
 // "PlayFullScreenCallBack", "PlayInteractionCallBack"). One ad of each kind can wait for its
-// answer; a new request replaces the waiting handler. A "Fail" answer changes nothing: the
-// handler keeps waiting for the next successful answer.
+// answer; a new request replaces the waiting handler (a video's failure handler hears of that,
+// so that what its requester holds is let go). A "Fail" answer changes nothing: the handler keeps
+// waiting for the next successful answer.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,9 @@ class SDKManager : public SingletonBehaviour<SDKManager> {
     using FullScreenHandler = std::function<void(bool skip)>;
 
     /// Plays a video ad; `adCallBack` gets the ad id once it completed. `onFail`, when given,
-    /// hears of every "Fail" answer while the request waits (the request itself keeps waiting).
+    /// hears of every "Fail" answer while the request waits (the request itself keeps waiting),
+    /// and of a newer request taking its place before it heard of any, as its handler will then
+    /// never be called.
     void PlayVideoAd(AdType adType, VideoHandler adCallBack, std::function<void()> onFail = {});
     void PlayFullScreenAd(FullScreenHandler adCallBack);
     void PlayFeedAd();
@@ -68,6 +71,8 @@ class SDKManager : public SingletonBehaviour<SDKManager> {
 
     VideoHandler _adCallBack;
     std::function<void()> _adFailed;
+    /// The waiting request's `onFail` has heard of a "Fail".
+    bool _adFailTold = false;
     std::string _adId;
     FullScreenHandler _fullScreenBack;
     std::function<void()> _interactionCallBack;

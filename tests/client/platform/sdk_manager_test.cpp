@@ -76,6 +76,26 @@ TEST_F(SDKManagerTest, ANewRequestReplacesTheWaitingOne) {
     EXPECT_THAT(ids, ElementsAre("second:" + sdk->AdId()));
 }
 
+// A request replaced before its video ended would hold whatever it holds (the rain's mask) for
+// ever: it hears of the replacement once, unless a "Fail" told it already.
+TEST_F(SDKManagerTest, AReplacedRequestHearsOfItOnceUnlessAFailToldIt) {
+    for (const bool failedFirst : {false, true}) {
+        SCOPED_TRACE(failedFirst ? "a Fail came first" : "no answer came");
+        int failures = 0;
+        sdk->PlayVideoAd(AdType::RedRain, Record("rain"), [&] { ++failures; });
+        if (failedFirst) {
+            HostAnswers("PlayVideoCallBack", "Fail");
+        }
+        sdk->PlayVideoAd(AdType::LevelUp, Record("double"));
+        EXPECT_EQ(failures, 1);
+        sdk->PlayVideoAd(AdType::LevelUp, Record("double again"));
+        HostAnswers("PlayVideoCallBack", "ok");
+        EXPECT_EQ(failures, 1) << "told once, and never of a video that was not its own";
+        EXPECT_THAT(ids, ElementsAre("double again:" + sdk->AdId()));
+        ids.clear();
+    }
+}
+
 TEST_F(SDKManagerTest, EverySuccessfulVideoRestartsTheSharedCoolDown) {
     HostAnswers("PlayVideoCallBack", "ok");
     // Restarted at 30 s, then counted down by the rest of that frame.
