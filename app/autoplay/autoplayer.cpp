@@ -228,17 +228,19 @@ void Autoplayer::Act(const std::string& screen, double now) {
     }
     const std::vector<app::TapTarget> targets = ListTapTargets(_world);
     const std::string fingerprint = Fingerprint(screen, targets);
-    std::erase_if(_verdicts, [&](const auto& entry) {
-        const Verdict& verdict = entry.second;
+    for (auto entry = _verdicts.begin(); entry != _verdicts.end();) {
+        Verdict& verdict = entry->second;
+        verdict.changed = verdict.changed || verdict.before != fingerprint;
         if (now < verdict.due) {
-            return false;
+            ++entry;
+            continue;
         }
-        if (verdict.before == fingerprint) {
-            _policy.Rest(entry.first, now + kFruitlessRest);
-            Trace(now, screen + " nothing came of " + entry.first);
+        if (!verdict.changed) {
+            _policy.Rest(entry->first, now + kFruitlessRest);
+            Trace(now, screen + " nothing came of " + entry->first);
         }
-        return true;
-    });
+        entry = _verdicts.erase(entry);
+    }
     if (Watchdog(targets, fingerprint, situation)) {
         return;
     }

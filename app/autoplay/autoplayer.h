@@ -123,10 +123,13 @@ class Autoplayer {
     double _nextLook = 0;
     std::string _holdScreen;  // no taps here until _holdUntil
     double _holdUntil = 0;
-    // The policy's taps still to be judged: when, and the fingerprint before the tap.
+    // The policy's taps still to be judged: when, the fingerprint before the tap, and whether
+    // any look since saw another (a tap that closed a view the back key then opened again did
+    // something).
     struct Verdict {
         double due = 0;
         std::string before;
+        bool changed = false;
     };
     std::map<std::string, Verdict, std::less<>> _verdicts;
     std::string _fingerprint;
