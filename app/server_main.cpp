@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
         };
     }
     server::InstallRoutes(http, *game);
+    server::ReusePortOfLastRun(http);
     const int port = flags->port == 0
                          ? http.bind_to_any_port(flags->bind)
                          : (http.bind_to_port(flags->bind, flags->port) ? flags->port : -1);

@@ -10,7 +10,9 @@
 //
 // The session: Connect sends the device id under the bootstrap key and installs the token and
 // session key of the answer; SetGameURL moves later calls from the login server to the game
-// server. The token and the keys are never logged.
+// server. The token and the keys are never logged. A call made under the session key also
+// reads a refusal with action 2 sent under the bootstrap key, and nothing else from it: that is
+// how a server that does not know the session tells the client to log in again (see request.h).
 #pragma once
 
 #include <cstdint>
@@ -114,6 +116,8 @@ class Network : public SingletonBehaviour<Network> {
     std::deque<NetError> _errors;
     std::shared_ptr<ICryption> _cryption;
     std::string _bootstrapKey;
+    /// Null when the bootstrap key is one AES cannot use.
+    std::shared_ptr<ICryption> _bootstrapCipher;
     std::string _deviceId;
 };
 
