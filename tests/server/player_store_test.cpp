@@ -125,6 +125,9 @@ TEST_F(StoreTest, AReadSaysWhenItSawWhatTheOpenTransactionWrote) {
         s.AddCash(id, 1, 0.3, 0);
     };
     const auto code = [](server::PlayerStore& s, const std::string&) { s.UseCode("c:1"); };
+    const auto session = [](server::PlayerStore& s, const std::string& id) {
+        s.OpenSession("digest", {"sealed", "device", id, 1});
+    };
     const std::vector<UncommittedCase> cases = {
         {"own row after a save", richer, [](auto& s, auto& a, auto&) { s.FindPlayer(a); }, true},
         {"another row after a save", richer, [](auto& s, auto&, auto& b) { s.FindPlayer(b); },
@@ -142,6 +145,10 @@ TEST_F(StoreTest, AReadSaysWhenItSawWhatTheOpenTransactionWrote) {
         {"devices after a code", code, [](auto& s, auto& a, auto&) { s.IsDeviceBound("d", a); },
          true},
         {"own row after a code", code, [](auto& s, auto& a, auto&) { s.FindPlayer(a); }, false},
+        {"a session after a session", session,
+         [](auto& s, auto&, auto&) { s.FindSession("digest"); }, true},
+        {"devices after a session", session,
+         [](auto& s, auto& a, auto&) { s.IsDeviceBound("d", a); }, false},
     };
     for (const UncommittedCase& c : cases) {
         SCOPED_TRACE(c.name);
