@@ -262,15 +262,15 @@ std::string GameServer::Connect(std::string_view body, std::int64_t now) {
     }
     wire::Network::ConnectResp answer{RandomHex(kTokenLength), RandomHex(kSessionKeyLength)};
     auto cipher = SharedCipher::Create(answer.signKey);
-    if (answer.token.empty() || !cipher || SealSessionKey(answer.token, answer.signKey).empty()) {
+    const StoredSession stored{SealSessionKey(answer.token, answer.signKey), request.value.deviceId,
+                               "", now};
+    const std::string digest = TokenDigest(answer.token);
+    if (answer.token.empty() || !cipher || stored.sealedKey.empty() || digest.empty()) {
         return Fail(*_bootstrap, api::Connect::id, kServerFault, "服务器忙，请稍后再试",
                     wire::kActionShowMessage);
     }
-    const StoredSession stored{SealSessionKey(answer.token, answer.signKey), request.value.deviceId,
-                               "", now};
     try {
         // Answered only once the session is durable, and the long idle ones are gone.
-        const std::string digest = TokenDigest(answer.token);
         _commits->Run([&](PlayerStore& store) {
             store.ForgetSessions(now - 2 * _sessions.IdleMs());
             store.OpenSession(digest, stored);
