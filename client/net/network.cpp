@@ -153,6 +153,7 @@ std::optional<NetError> Network::ConsumeError() {
 
 void Network::Connect() {
     _connected = false;
+    _handshake.Cancel();
     auto bootstrap = Cryption::Create(_bootstrapKey);
     if (!bootstrap) {
         AddErrorMessage(ClientNetError());
@@ -163,8 +164,8 @@ void Network::Connect() {
     if (_deviceId.empty()) {
         _deviceId = engine::DeviceId(GetWorld().DataFolder(), GetLog());
     }
-    Call(*this, wire::api::Connect{}, ConnectReq{_deviceId}, &Network::OnConnect,
-         &Network::OnConnectFailed);
+    _handshake = Call(*this, wire::api::Connect{}, ConnectReq{_deviceId}, &Network::OnConnect,
+                      &Network::OnConnectFailed);
 }
 
 void Network::OnConnect(const ConnectResp& answer) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -528,4 +530,35 @@ TEST_F(NetworkTest, ARefusalUnderTheSessionKeyKeepsItsMessageAndAction) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].errorMsg, "会话已过期");
     EXPECT_EQ(errors[0].action, wire::kActionBackToStart);
+}
+
+TEST_F(NetworkTest, ANewerHandshakeDropsTheOneStillInFlight) {
+    // The first handshake is answered only after the second one: its late session must not
+    // replace the newer one.
+    std::promise<void> late;
+    const std::shared_future<void> answerLate = late.get_future().share();
+    std::atomic<int> handshakes = 0;
+    login.On("connect", [&](const std::string&) {
+        if (handshakes++ == 0) {
+            answerLate.wait();
+            return FakeServer::Answer{Envelope("success", engine::ToJson(wire::Network::ConnectResp{
+                                                              "token-old", "fedcba9876543210"}))};
+        }
+        return FakeServer::Answer{
+            Envelope("success", engine::ToJson(wire::Network::ConnectResp{kToken, kSessionKey}))};
+    });
+    network->Connect();
+    StepUntil([&] { return handshakes.load() == 1; });
+    network->Connect();
+    StepUntil([&] { return network->Connected(); });
+    late.set_value();
+    const auto& counters = world->GetCounters();
+    StepUntil([&] { return counters.Get("cancelled:connect") == 1; });
+    login.Succeed("refresh", "{}");
+    bool answered = false;
+    network->Send("refresh", "", [&](const std::string&) { answered = true; });
+    StepUntil([&] { return answered; });
+    EXPECT_EQ(login.SeenCalls().back().token, kToken);
+    EXPECT_EQ(counters.Get("answered:connect"), 1);
+    EXPECT_TRUE(Errors().empty());
 }
