@@ -37,6 +37,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
     running->_http = std::make_unique<httplib::Server>();
     running->_http->set_tcp_nodelay(true);
     server::InstallRoutes(*running->_http, *running->_game);
+    server::ReusePortOfLastRun(*running->_http);
     const std::filesystem::path portFile = database.string() + ".port";
     int port = 0;
     if (std::ifstream in(portFile);

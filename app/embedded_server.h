@@ -1,10 +1,12 @@
 // The reference game server inside the game's own process, for runs that name no server: it
 // listens on a free port of 127.0.0.1 in threads of its own (the game's frames never wait for
-// it) and keeps its players in a database file of the data folder, so that progress lasts from
-// one run to the next. It listens on the same port as the run before (kept in a file beside the
-// database) when that port is free, because the client stores the game server's address; when
-// the port is taken it takes another, and a stored login then goes through the handshake again.
-// Stopped and joined when the object goes.
+// it) and keeps its players and sessions in a database file of the data folder, so that progress
+// lasts from one run to the next, and a client logged in before a stop and a new Start in the
+// same process goes on with its session. It listens on the same port as the run before (kept in
+// a file beside the database) when that port is free, because the client stores the game
+// server's address; when the port is taken it takes another, and a stored login then goes
+// through the handshake again. Stopped and joined when the object goes (a connection a client
+// keeps alive holds that up for as long as the server's keep-alive time).
 #pragma once
 
 #include <filesystem>

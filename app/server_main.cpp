@@ -1,9 +1,11 @@
 // idletower-server: the reference game server. Parses its flags, opens the database and the
 // balance tables, listens, and prints the port it got on the first line of its output (so
-// "--port 0" can be used by scripts). Runs until SIGINT or SIGTERM. With --clock-speed K its
-// clock starts at the machine's time and runs K times real time, for autoplay clients that run
-// at that speed too (idletower --autoplay D --server URL --speed K); such a client's clock
-// starts later, so it lags the server's, and the server only ever sees calls that come late.
+// "--port 0" can be used by scripts). Runs until SIGINT or SIGTERM. Started again (even after a
+// crash) with the same --db and --port, it goes on with the clients and sessions of the last run.
+// With --clock-speed K its clock starts at the machine's time and runs K times real time, for
+// autoplay clients that run at that speed too (idletower --autoplay D --server URL --speed K); such
+// a client's clock starts later, so it lags the server's, and the server only ever sees calls that
+// come late.
 #include <httplib.h>
 #include <signal.h>
 
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
         };
     }
     server::InstallRoutes(http, *game);
+    server::ReusePortOfLastRun(http);
     const int port = flags->port == 0
                          ? http.bind_to_any_port(flags->bind)
                          : (http.bind_to_port(flags->bind, flags->port) ? flags->port : -1);

@@ -11,6 +11,7 @@
 #include "engine/json/json_writer.h"
 #include "server/random_text.h"
 #include "server/rules.h"
+#include "server/session_seal.h"
 #include "wire/api_calls.h"
 #include "wire/envelope.h"
 #include "wire/login_records.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr std::size_t kTokenLength = 32;
 constexpr std::size_t kSessionKeyLength = 16;
 constexpr std::size_t kMaxCodeLength = 256;
+// Longer tokens than any this server makes are not looked up.
+constexpr std::size_t kMaxTokenLength = 256;
 
 std::uint64_t UnpredictableSeed() {
     std::uint64_t seed = 0;
@@ -122,13 +125,75 @@ std::string GameServer::HandlePost(std::string_view id, std::string_view token,
     if (id == api::Connect::id) {
         return Connect(body, now);
     }
-    const auto session = _sessions.Use(token, now);
+    auto session = _sessions.Use(token, now);
+    if (!session && !token.empty() && token.size() <= kMaxTokenLength) {
+        // Known to the database but not to this table: opened before a restart.
+        if (!LoadSession(token)) {
+            return Fail(*_bootstrap, id, kServerFault, "服务器忙，请稍后再试",
+                        wire::kActionShowMessage);
+        }
+        session = _sessions.Use(token, now);
+    }
     if (!session) {
         return Fail(*_bootstrap, id, kInvalidSession, "会话无效，请重新登录",
                     wire::kActionBackToStart);
     }
-    SharedCipher& cipher = *session->cipher;
-    if (session->expired) {
+    PendingUse use{session->storeUse, token, now};
+    std::string answer = OpenCall(id, token, *session, body, now, use);
+    if (use.due) {
+        // The call wrote nothing of its own that the use could go with.
+        try {
+            RunWithUse(use, [](PlayerStore&) {});
+        } catch (const std::exception& failure) {
+            _log.Error(std::string("store failure: ") + failure.what());
+        }
+    }
+    return answer;
+}
+
+bool GameServer::LoadSession(std::string_view token) {
+    const std::string digest = TokenDigest(token);
+    std::optional<StoredSession> stored;
+    try {
+        _commits->Run([&](PlayerStore& store) { stored = store.FindSession(digest); });
+    } catch (const std::exception& failure) {
+        _log.Error(std::string("store failure: ") + failure.what());
+        return false;
+    }
+    if (!stored) {
+        return true;
+    }
+    const auto key = UnsealSessionKey(token, stored->sealedKey);
+    auto cipher = key ? SharedCipher::Create(*key) : nullptr;
+    if (!cipher) {
+        _log.Error("a stored session does not open; it is treated as unknown");
+        return true;
+    }
+    _sessions.Adopt(std::string(token), std::move(cipher), std::move(stored->deviceId),
+                    std::move(stored->playerId), stored->lastUsedMs);
+    return true;
+}
+
+void GameServer::RunWithUse(PendingUse& use, const std::function<void(PlayerStore&)>& work) {
+    std::string digest;
+    if (use.due) {
+        digest = TokenDigest(use.token);
+    }
+    _commits->Run([&](PlayerStore& store) {
+        if (!digest.empty()) {
+            store.TouchSession(digest, use.atMs);
+        }
+        work(store);
+    });
+    // A refused call rolled its savepoint back, the use with it; it is written on its own then.
+    use.due = false;
+}
+
+std::string GameServer::OpenCall(std::string_view id, std::string_view token,
+                                 const SessionView& session, std::string_view body,
+                                 std::int64_t now, PendingUse& use) {
+    SharedCipher& cipher = *session.cipher;
+    if (session.expired) {
         return Fail(cipher, id, kInvalidSession, "会话已过期，请重新登录",
                     wire::kActionBackToStart);
     }
@@ -143,21 +208,25 @@ std::string GameServer::HandlePost(std::string_view id, std::string_view token,
     if (_options.onCall) {
         _options.onCall(id, plain);
     }
-    return Answer(id, token, *session, plain, now);
+    return Answer(id, token, session, plain, now, use);
 }
 
 std::string GameServer::Answer(std::string_view id, std::string_view token,
                                const SessionView& session, const std::string& plain,
-                               std::int64_t now) {
+                               std::int64_t now, PendingUse& use) {
     SharedCipher& cipher = *session.cipher;
     try {
         std::string msg;
         if (id == api::WLogin::id) {
-            _commits->Run([&](PlayerStore&) { msg = WLogin(session, plain, now); });
+            RunWithUse(use, [&](PlayerStore&) { msg = WLogin(session, plain, now); });
         } else if (id == api::Login::id) {
             std::string playerId;
-            _commits->Run([&](PlayerStore&) { msg = Login(session, plain, now, playerId); });
-            // Bound only once the login's changes are durable.
+            const std::string digest = TokenDigest(token);
+            RunWithUse(use, [&](PlayerStore& store) {
+                msg = Login(session, plain, now, playerId);
+                store.BindSession(digest, playerId);
+            });
+            // Bound only once the login's changes, the binding among them, are durable.
             _sessions.SetPlayer(token, std::move(playerId));
         } else {
             const auto handler = _handlers.find(id);
@@ -167,7 +236,7 @@ std::string GameServer::Answer(std::string_view id, std::string_view token,
             if (session.playerId.empty()) {
                 return Fail(cipher, id, kNotLoggedIn, "请先登录", wire::kActionBackToStart);
             }
-            _commits->Run([&](PlayerStore&) {
+            RunWithUse(use, [&](PlayerStore&) {
                 msg = RunGameCall(handler->second, token, session, plain, now);
             });
         }
@@ -193,7 +262,21 @@ std::string GameServer::Connect(std::string_view body, std::int64_t now) {
     }
     wire::Network::ConnectResp answer{RandomHex(kTokenLength), RandomHex(kSessionKeyLength)};
     auto cipher = SharedCipher::Create(answer.signKey);
-    if (answer.token.empty() || !cipher) {
+    const StoredSession stored{SealSessionKey(answer.token, answer.signKey), request.value.deviceId,
+                               "", now};
+    const std::string digest = TokenDigest(answer.token);
+    if (answer.token.empty() || !cipher || stored.sealedKey.empty() || digest.empty()) {
+        return Fail(*_bootstrap, api::Connect::id, kServerFault, "服务器忙，请稍后再试",
+                    wire::kActionShowMessage);
+    }
+    try {
+        // Answered only once the session is durable, and the long idle ones are gone.
+        _commits->Run([&](PlayerStore& store) {
+            store.ForgetSessions(now - 2 * _sessions.IdleMs());
+            store.OpenSession(digest, stored);
+        });
+    } catch (const std::exception& failure) {
+        _log.Error(std::string("store failure: ") + failure.what());
         return Fail(*_bootstrap, api::Connect::id, kServerFault, "服务器忙，请稍后再试",
                     wire::kActionShowMessage);
     }

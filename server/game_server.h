@@ -3,13 +3,16 @@
 // enciphered envelope {"status","msg"}: "success" with the answer record's JSON text, or
 // "fail" with a NetError. Nothing a client sends can make it throw or answer anything else.
 //
-// Sessions live in memory: "connect" makes a random token and a random 16-character key bound
-// to the device, "wlogin" turns a WeChat code into a player, "login" binds the session to the
-// player, and every game call after that runs on the player's row in the database. A call's
-// changes are committed, together with those of the calls running beside it, before its answer
-// is made. A missing or unknown token is answered under the bootstrap key, the only key the
-// client surely shares; an expired session under its own key. Both carry action 2 (back to the
-// start screen).
+// Sessions: "connect" makes a random token and a random 16-character key bound to the device,
+// "wlogin" turns a WeChat code into a player, "login" binds the session to the player, and
+// every game call after that runs on the player's row in the database. A call's changes are
+// committed, together with those of the calls running beside it, before its answer is made.
+// The sessions are kept in memory (SessionTable) and in the database, so that a restarted
+// server goes on with its clients: a handshake is answered once its session is durable, a
+// login once its binding is, and the last use goes with a call's commit about once a minute
+// (see SessionTable). A missing or unknown token is answered under the bootstrap key, the only
+// key the client surely shares; an expired session under its own key. Both carry action 2
+// (back to the start screen).
 //
 // Thread-safe: ciphers and JSON of different calls run in parallel; the rules and the database
 // work of the calls take turns on the store (see CommitGroup).
@@ -120,10 +123,25 @@ class GameServer {
     };
     using Handler = std::string (GameServer::*)(Call&);
 
+    /// A session use still to be written to the database.
+    struct PendingUse {
+        bool due = false;
+        std::string_view token;
+        std::int64_t atMs = 0;
+    };
+
     std::string Connect(std::string_view body, std::int64_t now);
+    /// Adds the stored session of `token`, if the database has one; false when it could not
+    /// be read.
+    bool LoadSession(std::string_view token);
+    /// Runs `work` on the store with the session's last use, when it is due.
+    void RunWithUse(PendingUse& use, const std::function<void(PlayerStore&)>& work);
+    /// The call of a known session: refused when expired, deciphered, answered.
+    std::string OpenCall(std::string_view id, std::string_view token, const SessionView& session,
+                         std::string_view body, std::int64_t now, PendingUse& use);
     /// The deciphered call of a valid session: its answer text under `cipher`.
     std::string Answer(std::string_view id, std::string_view token, const SessionView& session,
-                       const std::string& plain, std::int64_t now);
+                       const std::string& plain, std::int64_t now, PendingUse& use);
     // The calls' work on the store, run by the commit group; each answers the record's JSON.
     std::string WLogin(const SessionView& session, const std::string& plain, std::int64_t now);
     /// Sets `playerId` to the player the session logs in as.

@@ -36,4 +36,13 @@ void InstallRoutes(httplib::Server& http, GameServer& game) {
              });
 }
 
+void ReusePortOfLastRun(httplib::Server& http) {
+    // The library's default (SO_REUSEPORT) refuses a port whose old connections are not yet
+    // closed; SO_REUSEADDR takes it over them, and still not from a socket that listens.
+    http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+}
+
 }  // namespace server

@@ -20,7 +20,10 @@ constexpr const char* kSchema =
     "NOT NULL, at INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS cash (seq INTEGER PRIMARY KEY AUTOINCREMENT, player TEXT NOT "
     "NULL, at INTEGER NOT NULL, rmb REAL NOT NULL, kind INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS cash_player ON cash (player, seq);";
+    "CREATE INDEX IF NOT EXISTS cash_player ON cash (player, seq);"
+    "CREATE TABLE IF NOT EXISTS sessions (digest TEXT PRIMARY KEY NOT NULL, sealed_key TEXT NOT "
+    "NULL, device TEXT NOT NULL, player TEXT NOT NULL, last_used INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS sessions_last_used ON sessions (last_used);";
 
 // The first player id; ids are decimal texts counted up from here.
 constexpr std::int64_t kFirstPlayerId = 10000001;
@@ -96,6 +99,7 @@ void PlayerStore::ForgetUncommitted() noexcept {
     _playersWritten.clear();
     _rankingWritten = false;
     _othersWritten = false;
+    _sessionsWritten = false;
     _readUncommitted = false;
 }
 
@@ -309,6 +313,60 @@ bool PlayerStore::AdCompleted(std::string_view transId) {
         Fail("cannot look up an ad completion");
     }
     return code == SQLITE_ROW;
+}
+
+void PlayerStore::OpenSession(std::string_view digest, const StoredSession& session) {
+    _sessionsWritten = true;
+    auto query = Prepare(
+        "INSERT OR REPLACE INTO sessions (digest, sealed_key, device, player, last_used) VALUES "
+        "(?1, ?2, ?3, ?4, ?5)");
+    query.Bind(digest, std::string_view(session.sealedKey), std::string_view(session.deviceId),
+               std::string_view(session.playerId), session.lastUsedMs);
+    if (query.Step() != SQLITE_DONE) {
+        Fail("cannot open a session");
+    }
+}
+
+std::optional<StoredSession> PlayerStore::FindSession(std::string_view digest) {
+    ReadSessions();
+    auto query =
+        Prepare("SELECT sealed_key, device, player, last_used FROM sessions WHERE digest = ?1");
+    query.Bind(digest);
+    const int code = query.Step();
+    if (code == SQLITE_DONE) {
+        return std::nullopt;
+    }
+    if (code != SQLITE_ROW) {
+        Fail("cannot read a session");
+    }
+    return StoredSession{query.Text(0), query.Text(1), query.Text(2), query.Int(3)};
+}
+
+void PlayerStore::BindSession(std::string_view digest, std::string_view playerId) {
+    _sessionsWritten = true;
+    auto query = Prepare("UPDATE sessions SET player = ?2 WHERE digest = ?1");
+    query.Bind(digest, playerId);
+    if (query.Step() != SQLITE_DONE) {
+        Fail("cannot bind a session");
+    }
+}
+
+void PlayerStore::TouchSession(std::string_view digest, std::int64_t lastUsedMs) {
+    _sessionsWritten = true;
+    auto query = Prepare("UPDATE sessions SET last_used = ?2 WHERE digest = ?1 AND last_used < ?2");
+    query.Bind(digest, lastUsedMs);
+    if (query.Step() != SQLITE_DONE) {
+        Fail("cannot mark a session used");
+    }
+}
+
+void PlayerStore::ForgetSessions(std::int64_t beforeMs) {
+    _sessionsWritten = true;
+    auto query = Prepare("DELETE FROM sessions WHERE last_used < ?1");
+    query.Bind(beforeMs);
+    if (query.Step() != SQLITE_DONE) {
+        Fail("cannot forget sessions");
+    }
 }
 
 void PlayerStore::AddCash(std::string_view playerId, std::int64_t atMs, double rmb,

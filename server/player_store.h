@@ -1,7 +1,10 @@
 // The server's SQLite database: players (one JSON state per row, the level beside it for the
-// ranking), WeChat codes already used, ad ids already rewarded, ads reported complete, and the
-// cash records. WAL journal with synchronous=FULL, so a commit is on disk when it returns; every
-// query is a statement prepared once and kept, with bound parameters.
+// ranking), WeChat codes already used, ad ids already rewarded, ads reported complete, the
+// cash records, and the sessions (filed under a digest of their token, their key sealed, see
+// session_seal.h), so that a restarted server still knows its clients. A file made before
+// sessions were kept gets their table when it is opened. WAL journal with synchronous=FULL, so a
+// commit is on disk when it returns; every query is a statement prepared once and kept, with bound
+// parameters.
 //
 // Not thread-safe: the game server's commit group is its only user, one thread at a time. A
 // grant is Begin, the changes, Commit; inside a transaction Savepoint, RollbackToSavepoint and
@@ -14,7 +17,7 @@
 //
 // It also tells whether the work since the last Savepoint read anything that an earlier part of
 // the open transaction wrote (the same player's row or cash, the ranking, codes, devices, ad
-// ids): an answer made from such a read must wait for that transaction's commit.
+// ids, sessions): an answer made from such a read must wait for that transaction's commit.
 #pragma once
 
 #include <sqlite3.h>
@@ -44,6 +47,16 @@ struct CashRow {
     std::int64_t atMs = 0;
     double rmb = 0;
     std::int32_t kind = 0;
+};
+
+/// A session as the database keeps it.
+struct StoredSession {
+    std::string sealedKey;
+    std::string deviceId;
+    /// Empty until the session logged in.
+    std::string playerId;
+    /// Written lazily: the session may have been used somewhat later than this.
+    std::int64_t lastUsedMs = 0;
 };
 
 struct RankRow {
@@ -98,6 +111,16 @@ class PlayerStore {
     void RecordAdCompletion(std::string_view transId, std::string_view extra, std::int64_t nowMs);
     bool AdCompleted(std::string_view transId);
 
+    /// Files a new session under `digest` (see TokenDigest).
+    void OpenSession(std::string_view digest, const StoredSession& session);
+    std::optional<StoredSession> FindSession(std::string_view digest);
+    /// Binds the session to a player (or unbinds it with an empty id).
+    void BindSession(std::string_view digest, std::string_view playerId);
+    /// Moves the session's last use forward to `lastUsedMs`; never back.
+    void TouchSession(std::string_view digest, std::int64_t lastUsedMs);
+    /// Forgets the sessions last used before `beforeMs`.
+    void ForgetSessions(std::int64_t beforeMs);
+
     void AddCash(std::string_view playerId, std::int64_t atMs, double rmb, std::int32_t kind);
     /// Newest first, at most `limit`.
     std::vector<CashRow> CashRecords(std::string_view playerId, int limit);
@@ -130,6 +153,7 @@ class PlayerStore {
     void ReadPlayer(const std::string& playerId);
     void ReadRanking() { _readUncommitted = _readUncommitted || _rankingWritten; }
     void ReadOthers() { _readUncommitted = _readUncommitted || _othersWritten; }
+    void ReadSessions() { _readUncommitted = _readUncommitted || _sessionsWritten; }
 
     sqlite3* _database = nullptr;
     std::unique_ptr<StatementCache> _statements;
@@ -142,6 +166,7 @@ class PlayerStore {
     std::unordered_set<std::string> _playersWritten;
     bool _rankingWritten = false;
     bool _othersWritten = false;
+    bool _sessionsWritten = false;
     bool _readUncommitted = false;
 };
 

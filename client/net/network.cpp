@@ -60,6 +60,7 @@ void Network::Awake() {
     _cryption = std::make_shared<NoCryption>();
     const auto key = GetWorld().Settings().Option("bootstrap-key");
     _bootstrapKey = key ? *key : std::string(DefaultBootstrapKey());
+    _bootstrapCipher = Cryption::Create(_bootstrapKey);
 }
 
 void Network::OnDestroy() {
@@ -88,6 +89,9 @@ std::shared_ptr<Request> Network::MakeRequest(std::string_view id, std::string_v
     auto request = std::make_shared<Request>(std::string(id), std::move(transfer), _cryption);
     request->SetCallbackHandler(std::move(callbackHandler));
     request->SetErrorHandler(std::move(errorHandler));
+    if (_connected) {
+        request->SetBootstrapCipher(_bootstrapCipher);
+    }
     request->Send(static_cast<float>(Timeout));
     _requests.push_back(request);
     GetWorld().GetCounters().Add("request:" + std::string(id));

@@ -9,9 +9,11 @@
 // logged and queued for the screen in front, which takes them one per frame with ConsumeError.
 //
 // The session: Connect sends the device id under the bootstrap key and installs the token and
-// session key of the answer; a new Connect drops the handshake still in flight, so that a late
-// answer cannot replace the newer session. SetGameURL moves later calls from the login server to
-// the game server. The token and the keys are never logged.
+// session key of the answer (a newer Connect drops a handshake still in flight); SetGameURL moves
+// later calls from the login server to the game server. The token and the keys are never logged. A
+// call made under the session key also reads a refusal with action 2 sent under the bootstrap key,
+// and nothing else from it: that is how a server that does not know the session tells the client to
+// log in again (see request.h).
 #pragma once
 
 #include <cstdint>
@@ -114,8 +116,12 @@ class Network : public SingletonBehaviour<Network> {
     bool _connected = false;
     std::deque<NetError> _errors;
     std::shared_ptr<ICryption> _cryption;
-    CallSlot _handshake;
     std::string _bootstrapKey;
+    /// Null when the bootstrap key is one AES cannot use.
+    std::shared_ptr<ICryption> _bootstrapCipher;
+    /// The handshake in flight: a newer one replaces it, so that a late answer of an older one
+    /// never installs its session over the newer one's.
+    CallSlot _handshake;
     std::string _deviceId;
 };
 

@@ -41,28 +41,54 @@ void Request::HandleTimeout(float deltaTime) {
     }
 }
 
+namespace {
+
+std::optional<Request::Response> OpenEnvelope(ICryption& cipher, const std::string& body) {
+    const auto plain = cipher.ConductDecrypt(body);
+    if (!plain) {
+        return std::nullopt;
+    }
+    auto envelope = engine::FromJson<Request::Response>(*plain);
+    if (!envelope) {
+        return std::nullopt;
+    }
+    return std::move(envelope.value);
+}
+
+}  // namespace
+
+NetError Request::BootstrapRefusal(const std::string& body) const {
+    const auto envelope = OpenEnvelope(*_bootstrap, body);
+    if (!envelope || envelope->status == wire::kSuccessStatus) {
+        return ClientNetError();
+    }
+    const auto refusal = engine::FromJson<NetError>(envelope->msg);
+    if (!refusal || refusal.value.action != wire::kActionBackToStart) {
+        return ClientNetError();
+    }
+    // The code tells the log what happened; the message is not shown, so it is not kept.
+    return NetError{refusal.value.errorCode, "", wire::kActionBackToStart};
+}
+
 void Request::HandleResponse() {
     const auto readAnswer = [this]() -> std::optional<NetError> {
         if (_request->State() != engine::HttpState::Done) {
             return ClientNetError();
         }
-        const auto plain = _cryption->ConductDecrypt(_request->Text());
-        if (!plain) {
-            return ClientNetError();
-        }
-        const auto envelope = engine::FromJson<Response>(*plain);
+        const std::string& body = _request->Text();
+        const auto envelope = OpenEnvelope(*_cryption, body);
         if (!envelope) {
-            return ClientNetError();
+            return _bootstrap ? BootstrapRefusal(body) : ClientNetError();
         }
-        if (envelope.value.status == wire::kSuccessStatus) {
+        if (envelope->status == wire::kSuccessStatus) {
             _outcome = Outcome::Answered;
             // Taken out first: a handler may cancel its own call.
             if (auto handler = std::exchange(_callbackHandler, nullptr)) {
-                handler(envelope.value.msg);
+                handler(envelope->msg);
             }
             return std::nullopt;
         }
-        const auto refusal = engine::FromJson<NetError>(envelope.value.msg);
+        const auto refusal = engine::FromJson<NetError>(envelope->msg);
         return refusal ? refusal.value : ClientNetError();
     };
     if (auto failure = readAnswer()) {

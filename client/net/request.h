@@ -3,6 +3,11 @@
 // ends exactly once, by an answer (success handler, or the failure stored and the failure
 // handler called), by its time limit, or by Cancel (also when its owner is gone), after which
 // it calls nothing. An ended call holds no transfer.
+//
+// A call sent under a session key may be told under the bootstrap key that the server does not
+// know its session (a server that lost it cannot answer under any other key). Anyone holds the
+// bootstrap key, so only that is believed of such an answer: a refusal with action 2 (back to
+// the start screen) is taken as one, without its message; anything else is a client failure.
 #pragma once
 
 #include <functional>
@@ -43,6 +48,10 @@ class Request final : public IRequest {
         _owner = std::move(owner);
         _owned = true;
     }
+    /// The bootstrap cipher, for a call sent under a session key (see above).
+    void SetBootstrapCipher(std::shared_ptr<ICryption> bootstrap) {
+        _bootstrap = std::move(bootstrap);
+    }
 
     /// How a call ended, each call exactly one way (or abandoned with the service).
     enum class Outcome { Pending, Answered, Failed, Cancelled };
@@ -58,6 +67,8 @@ class Request final : public IRequest {
 
   private:
     void HandleResponse();
+    /// What a call believes of an answer that opened only under the bootstrap key.
+    NetError BootstrapRefusal(const std::string& body) const;
     void HandleTimeout(float deltaTime);
     void HandlerNetError(std::int32_t code, std::string msg, std::int32_t action);
     void Release();
@@ -65,6 +76,7 @@ class Request final : public IRequest {
     std::string _id;
     std::shared_ptr<engine::HttpRequest> _request;
     std::shared_ptr<ICryption> _cryption;
+    std::shared_ptr<ICryption> _bootstrap;
     CallbackHandler _callbackHandler;
     ErrorHandler _errorHandler;
     engine::Ref<engine::Component> _owner;

@@ -6,7 +6,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "client/net/network.h"
+#include "engine/json/json_reader.h"
+#include "engine/json/json_writer.h"
+#include "support/net_strings.h"
 #include "support/scratch_folder.h"
+#include "support/world_fixture.h"
+#include "wire/account_records.h"
+#include "wire/login_records.h"
 
 namespace {
 
@@ -54,4 +67,80 @@ TEST(EmbeddedServer, ListensOnTheSamePortAsTheRunBeforeWhenItIsFree) {
     auto last = StartIn(folder);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->Port(), second);
+}
+
+namespace {
+
+// The game's pipeline against the built-in server.
+struct EmbeddedClient {
+    test::WorldFixture world;
+    Network* network = nullptr;
+
+    explicit EmbeddedClient(const std::string& url) {
+        engine::World::CreationBatch batch(*world);
+        auto& services = world->CreateObject("services");
+        test::AddNetErrorText(services);
+        network = &services.AddComponent<Network>();
+        network->Url = url + "/";
+    }
+
+    bool StepUntil(const std::function<bool()>& condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < limit) {
+            world.Step(0.001);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return condition();
+    }
+
+    /// The answer of one call, or nothing with the failure in `error`.
+    std::optional<std::string> Call(std::string_view id, const std::string& json,
+                                    std::optional<NetError>& error) {
+        std::optional<std::string> answer;
+        bool failed = false;
+        network->Send(
+            id, json, [&](const std::string& msg) { answer = msg; }, [&] { failed = true; });
+        EXPECT_TRUE(StepUntil([&] { return answer || failed; })) << id << " never ended";
+        world.Step(0.001);
+        error = network->ConsumeError();
+        return answer;
+    }
+};
+
+}  // namespace
+
+TEST(EmbeddedServer, StoppedAndStartedAgainInTheSameProcessItKeepsItsSessions) {
+    // Apart from the client's data folder of this test.
+    test::ScratchFolder folder("server");
+    auto server = StartIn(folder);
+    ASSERT_TRUE(server);
+    EmbeddedClient client(server->BaseUrl());
+    client.network->Connect();
+    ASSERT_TRUE(client.StepUntil([&] { return client.network->Connected(); }));
+    std::optional<NetError> error;
+    const auto who =
+        client.Call("wlogin", engine::ToJson(wire::StartPage::WReq{"embedded:1", ""}), error);
+    ASSERT_TRUE(who) << (error ? error->errorMsg : "");
+    const auto login = engine::FromJson<wire::StartPage::WResponse>(*who).value;
+    client.network->SetGameURL(login.serverURL);
+    ASSERT_TRUE(
+        client.Call("login", engine::ToJson(wire::StartPage::LoginReq{login.playerId}), error))
+        << (error ? error->errorMsg : "");
+    ASSERT_TRUE(client.Call("signin", "", error)) << (error ? error->errorMsg : "");
+
+    // Another part of the game stops the server and starts it again, mid-run.
+    const int port = server->Port();
+    server.reset();
+    server = StartIn(folder);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->Port(), port) << "the stored game address stays right";
+
+    const auto refreshed = client.Call("refresh", "", error);
+    EXPECT_TRUE(refreshed) << "the session lives on: "
+                           << (error ? std::to_string(error->errorCode) : "");
+    // Still logged in as the player that signed in today.
+    EXPECT_FALSE(client.Call("signin", "", error));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->action, wire::kActionBackToStart);
+    EXPECT_NE(error->errorCode, wire::kClientErrorCode);
 }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "server/rules.h"
 #include "support/http_test_server.h"
 #include "support/net_strings.h"
+#include "support/scratch_folder.h"
 #include "support/world_fixture.h"
 #include "wire/account_records.h"
 #include "wire/api_calls.h"
@@ -62,25 +65,43 @@ struct ServerGameTest : ::testing::Test {
     test::WorldFixture world;
     Network* network = nullptr;
 
+    /// The server's database; a file for tests that restart the server.
+    std::filesystem::path database = ":memory:";
+    bool strictAds = false;
+
     /// Starts the server with the balance as the test left it, and the client before it.
     void Start(bool strictAdVerify = false) {
-        server::ServerOptions options;
-        options.strictAdVerify = strictAdVerify;
-        options.balance = balance;
-        options.clock = clock;
-        options.seed = 7;
-        game = std::make_unique<server::GameServer>(std::move(options));
-        http = std::make_unique<test::HttpTestServer>();
-        server::InstallRoutes(http->Routes(), *game);
-        http->Start();
-        game->SetPublicUrl(http->Url(""));
-
+        strictAds = strictAdVerify;
+        StartServer();
         engine::World::CreationBatch batch(*world);
         auto& services = world->CreateObject("services");
         test::AddNetErrorText(services);
         network = &services.AddComponent<Network>();
         network->Url = http->Url("/");
         network->Timeout = 10;
+    }
+
+    void StartServer() {
+        server::ServerOptions options;
+        options.strictAdVerify = strictAds;
+        options.balance = balance;
+        options.clock = clock;
+        options.seed = 7;
+        options.database = database;
+        game = std::make_unique<server::GameServer>(std::move(options));
+        http = std::make_unique<test::HttpTestServer>();
+        server::InstallRoutes(http->Routes(), *game);
+        http->Start();
+        game->SetPublicUrl(http->Url(""));
+    }
+
+    /// A new server process on the same database, listening elsewhere; the client keeps its
+    /// session and moves its calls there.
+    void RestartServer() {
+        http.reset();
+        game.reset();
+        StartServer();
+        network->SetGameURL(http->Url("/"));
     }
 
     void StepUntil(const std::function<bool()>& condition) {
@@ -487,12 +508,6 @@ TEST_F(ServerGameTest, BadInputIsRefusedUnderAKeyTheSenderHolds) {
          server::kBadRequest,
          1},
         {"no token", {{"url", "refresh"}}, "", bootstrap.get(), server::kInvalidSession, 2},
-        {"unknown token",
-         {{"url", "refresh"}, {"token", "forged"}},
-         "",
-         bootstrap.get(),
-         server::kInvalidSession,
-         2},
         {"no url header",
          {{"token", session.token}},
          "",
@@ -518,6 +533,76 @@ TEST_F(ServerGameTest, BadInputIsRefusedUnderAKeyTheSenderHolds) {
         EXPECT_EQ(error.errorCode, c.code);
         EXPECT_EQ(error.action, c.action);
     }
+
+    // An unknown token, from a logged-in client holding its session key: a server that never
+    // issued the token can only answer under the bootstrap key, and the client's pipeline takes
+    // that as the refusal it is, back to the start screen.
+    LogIn();
+    server::ServerOptions options;
+    options.balance = balance;
+    options.clock = clock;
+    server::GameServer stranger(std::move(options));
+    test::HttpTestServer strangerHttp;
+    server::InstallRoutes(strangerHttp.Routes(), stranger);
+    strangerHttp.Start();
+    network->SetGameURL(strangerHttp.Url("/"));
+    const Outcome unknown = Call(wire::api::Refresh::id);
+    EXPECT_FALSE(unknown.msg);
+    ASSERT_TRUE(unknown.error) << "the client queued the refusal";
+    EXPECT_EQ(unknown.error->errorCode, server::kInvalidSession);
+    EXPECT_EQ(unknown.error->action, wire::kActionBackToStart);
+    EXPECT_EQ(unknown.error->errorMsg, "") << "no message is believed from the bootstrap key";
+    EXPECT_FALSE(network->ConsumeError());
+    network->SetGameURL(http->Url("/"));
+}
+
+TEST_F(ServerGameTest, SessionsAndTheirLoginsOutliveARestartOfTheServer) {
+    test::ScratchFolder scratch("server");
+    database = scratch / "server.db";
+    balance.sessionIdle = 3 * kHourMs;
+    constexpr std::int64_t kStoreEveryMs = 60'000;
+    Start();
+    LogIn();
+    Earn();
+    Read<wire::SignInResp>(Call(wire::api::SignIn::id));
+    // In use for a while, so that the stored last use lags the real one.
+    for (int i = 0; i < 21; ++i) {
+        clock->Advance(40'000);
+        ASSERT_TRUE(Call(wire::api::Refresh::id).msg);
+    }
+    // Idle, but well within its time, when the server goes down and comes back.
+    clock->Advance(balance.sessionIdle - 2 * kStoreEveryMs);
+    RestartServer();
+    const Outcome again = Call(wire::api::Refresh::id);
+    ASSERT_TRUE(again.msg) << "the session and its login came back: "
+                           << (again.error ? again.error->errorMsg : std::string());
+    // Logged in as the player that signed in before the restart.
+    ExpectRefused(Call(wire::api::SignIn::id), server::kRefused, 1);
+
+    // Idle past its time across a restart: still refused under its own key, as expired.
+    clock->Advance(balance.sessionIdle + 1);
+    RestartServer();
+    ExpectRefused(Call(wire::api::Refresh::id), server::kInvalidSession, 2);
+
+    // Long past its time it is forgotten from the database when the next session opens.
+    clock->Advance(2 * balance.sessionIdle);
+    RestartServer();
+    auto bootstrap = Cryption::Create(server::kDefaultBootstrapKey);
+    const auto opened =
+        PostRaw(*http, {{"url", "connect"}},
+                bootstrap->ConductEncryption(engine::ToJson(wire::Network::ConnectReq{"device-2"})),
+                *bootstrap);
+    ASSERT_TRUE(opened.envelope);
+    EXPECT_EQ(opened.envelope->status, "success");
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &file), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(file, "SELECT count(*) FROM sessions", -1, &count, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 1) << "only the new session is kept";
+    sqlite3_finalize(count);
+    sqlite3_close(file);
 }
 
 TEST_F(ServerGameTest, OnlyADeviceThatWentThroughTheWeChatLoginMayLogIn) {

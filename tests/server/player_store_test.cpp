@@ -1,6 +1,7 @@
 // The player store's memory of the open transaction: what it keeps of players and of the
 // ranking must be what the file holds after a commit or a rollback, and it must say which
-// reads saw changes that are not committed yet.
+// reads saw changes that are not committed yet. Beside that, the sessions it keeps for a
+// restart, and how their keys are sealed.
 #include "server/player_store.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/session_seal.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -123,6 +125,9 @@ TEST_F(StoreTest, AReadSaysWhenItSawWhatTheOpenTransactionWrote) {
         s.AddCash(id, 1, 0.3, 0);
     };
     const auto code = [](server::PlayerStore& s, const std::string&) { s.UseCode("c:1"); };
+    const auto session = [](server::PlayerStore& s, const std::string& id) {
+        s.OpenSession("digest", {"sealed", "device", id, 1});
+    };
     const std::vector<UncommittedCase> cases = {
         {"own row after a save", richer, [](auto& s, auto& a, auto&) { s.FindPlayer(a); }, true},
         {"another row after a save", richer, [](auto& s, auto&, auto& b) { s.FindPlayer(b); },
@@ -140,6 +145,10 @@ TEST_F(StoreTest, AReadSaysWhenItSawWhatTheOpenTransactionWrote) {
         {"devices after a code", code, [](auto& s, auto& a, auto&) { s.IsDeviceBound("d", a); },
          true},
         {"own row after a code", code, [](auto& s, auto& a, auto&) { s.FindPlayer(a); }, false},
+        {"a session after a session", session,
+         [](auto& s, auto&, auto&) { s.FindSession("digest"); }, true},
+        {"devices after a session", session,
+         [](auto& s, auto& a, auto&) { s.IsDeviceBound("d", a); }, false},
     };
     for (const UncommittedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,3 +172,68 @@ TEST_F(StoreTest, AReadSaysWhenItSawWhatTheOpenTransactionWrote) {
 }
 
 }  // namespace
+
+TEST(SessionStore, AFileFromBeforeSessionsWereKeptGetsTheirTableAndKeepsItsPlayers) {
+    test::ScratchFolder scratch;
+    {
+        // The players table as a server that kept no sessions made it.
+        sqlite3* old = nullptr;
+        ASSERT_EQ(sqlite3_open((scratch / "server.db").c_str(), &old), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(old,
+                               "CREATE TABLE players (id TEXT PRIMARY KEY NOT NULL, wechat TEXT "
+                               "UNIQUE NOT NULL, level INTEGER NOT NULL, state TEXT NOT NULL);"
+                               "INSERT INTO players VALUES ('10000001', 'alice', 3, "
+                               "'{\"level\":3,\"nickName\":\"alice\"}');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(old);
+    }
+    {
+        server::PlayerStore store(scratch / "server.db");
+        store.Begin();
+        store.OpenSession("digest-1", {"sealed", "device-1", "", 1000});
+        store.Commit();
+    }
+    server::PlayerStore store(scratch / "server.db");
+    EXPECT_EQ(store.FindPlayer("10000001").value_or(server::PlayerState{}).level, 3);
+    const auto session = store.FindSession("digest-1");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->deviceId, "device-1");
+}
+
+TEST(SessionStore, ASessionIsBoundMovedForwardOnlyAndForgottenWhenLongIdle) {
+    test::ScratchFolder scratch;
+    server::PlayerStore store(scratch / "server.db");
+    store.Begin();
+    store.OpenSession("recent", {"key-a", "device-1", "", 1000});
+    store.OpenSession("old", {"key-b", "device-2", "", 10});
+    store.BindSession("recent", "10000001");
+    store.TouchSession("recent", 5000);
+    store.TouchSession("recent", 4000);  // a late writer never takes it back
+    store.ForgetSessions(1000);
+    store.Commit();
+
+    server::PlayerStore fresh(scratch / "server.db");
+    const auto recent = fresh.FindSession("recent");
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(recent->sealedKey, "key-a");
+    EXPECT_EQ(recent->playerId, "10000001");
+    EXPECT_EQ(recent->lastUsedMs, 5000);
+    EXPECT_FALSE(fresh.FindSession("old")) << "idle long past its time";
+    EXPECT_FALSE(fresh.FindSession("nobody"));
+}
+
+TEST(SessionSeal, TheKeyOpensOnlyWithItsTokenAndTheNameTellsNothingOfEither) {
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    const std::string key = "fedcba9876543210";
+    const std::string sealed = server::SealSessionKey(token, key);
+    ASSERT_FALSE(sealed.empty());
+    EXPECT_EQ(sealed.find(key), std::string::npos);
+    EXPECT_EQ(server::UnsealSessionKey(token, sealed), key);
+    EXPECT_NE(server::UnsealSessionKey("another token", sealed), key);
+    const std::string digest = server::TokenDigest(token);
+    EXPECT_EQ(digest.size(), 64u);
+    EXPECT_EQ(digest.find(token), std::string::npos);
+    EXPECT_EQ(digest, server::TokenDigest(token)) << "a session is found again by its token";
+    EXPECT_NE(digest, server::TokenDigest("another token"));
+}

@@ -10,16 +10,21 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace test {
 
 class ScratchFolder {
   public:
-    ScratchFolder() {
+    /// A test with two folders tells them apart by `role`.
+    explicit ScratchFolder(std::string_view role = "") {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = info ? std::string(info->test_suite_name()) + "." + info->name()
                                 : std::string("scratch");
+        if (!role.empty()) {
+            name += "." + std::string(role);
+        }
         std::replace(name.begin(), name.end(), '/', '_');  // parameterised test names
         _path = std::filesystem::temp_directory_path() / "idletower-tests" /
                 (name + "." + std::to_string(::getpid()));

@@ -52,17 +52,17 @@ void MainPage::OnClickRedRain() {
     if (!player || player->RedRainCount() <= 0 || player->RedRainCd() > 0) {
         return;
     }
-    SetMaskStates(true);
     const auto& sdk = SDKManager::Instance();
     if (!sdk) {
         GetLog().Error("red-pocket rain: no SDKManager to play the video with");
-        SetMaskStates(false);
         return;
     }
     // No request follows a video that did not complete, so nothing else would release the
-    // screen.
+    // screen. The mask goes up after the request: a video request this one replaces hears of
+    // it at once, and its requester may let the mask go.
     sdk->PlayVideoAd(AdType::RedRain, engine::WhileAlive(*this, &MainPage::ClaimRedRain),
                      engine::WhileAlive(*this, &MainPage::OnClaimFailed));
+    SetMaskStates(true);
 }
 
 void MainPage::ClaimRedRain(const std::string& adId) {

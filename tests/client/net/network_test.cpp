@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -496,4 +497,75 @@ TEST_F(NetworkTest, AnAdCompletionNoticeDiesWithTheService) {
     login.ReleaseHeldCalls();
     world.Steps(20, 0.01);
     EXPECT_FALSE(called);
+}
+
+namespace {
+
+// An answer under the bootstrap key to a call made under the session key, and what the call
+// takes from it: anyone holds that key, so only "back to the start screen" is believed.
+struct BootstrapAnswer {
+    const char* name;
+    std::string envelope;
+    bool backToStart;
+
+    friend void PrintTo(const BootstrapAnswer& b, std::ostream* out) { *out << b.name; }
+};
+
+class NetworkBootstrapAnswers : public NetworkTest,
+                                public ::testing::WithParamInterface<BootstrapAnswer> {};
+
+}  // namespace
+
+TEST_P(NetworkBootstrapAnswers, OnlyARefusalWithActionTwoIsTakenFromThem) {
+    Handshake();
+    login.On("refresh", [](const std::string&) {
+        const auto bootstrap = Cryption::Create(Network::DefaultBootstrapKey());
+        return FakeServer::Answer{bootstrap->ConductEncryption(GetParam().envelope), true};
+    });
+    bool called = false;
+    bool failed = false;
+    network->Send(
+        "refresh", "", [&](const std::string&) { called = true; }, [&] { failed = true; });
+    StepUntil([&] { return failed; });
+    world.Step(0.001);
+    EXPECT_FALSE(called);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    if (GetParam().backToStart) {
+        EXPECT_EQ(errors[0].errorCode, 3);
+        EXPECT_EQ(errors[0].action, wire::kActionBackToStart);
+        EXPECT_EQ(errors[0].errorMsg, "") << "its message is not believed";
+    } else {
+        EXPECT_THAT(errors[0], IsClientFailure());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NetworkBootstrapAnswers,
+    ::testing::Values(
+        BootstrapAnswer{"back to the start screen",
+                        Envelope("fail", R"({"errorCode":3,"errorMsg":"去登录","action":2})"),
+                        true},
+        BootstrapAnswer{"a message to show",
+                        Envelope("fail", R"({"errorCode":3,"errorMsg":"请转账","action":1})"),
+                        false},
+        BootstrapAnswer{"a silent refusal",
+                        Envelope("fail", R"({"errorCode":3,"errorMsg":"","action":0})"), false},
+        BootstrapAnswer{"a success", Envelope("success", R"({"rmb":100})"), false},
+        BootstrapAnswer{"a refusal without a NetError", Envelope("fail", "oops"), false}));
+
+TEST_F(NetworkTest, ARefusalUnderTheSessionKeyKeepsItsMessageAndAction) {
+    Handshake();
+    login.On("refresh", [](const std::string&) {
+        return FakeServer::Answer{
+            Envelope("fail", R"({"errorCode":3,"errorMsg":"会话已过期","action":2})")};
+    });
+    bool failed = false;
+    network->Send("refresh", "", nullptr, [&] { failed = true; });
+    StepUntil([&] { return failed; });
+    world.Step(0.001);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].errorMsg, "会话已过期");
+    EXPECT_EQ(errors[0].action, wire::kActionBackToStart);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "client/platform/sdk_manager.h"
 #include "client/services/localization_manager.h"
@@ -154,6 +156,24 @@ TEST(MainPageBonuses, AFailedRainVideoReleasesTheScreen) {
     game.Tap("buttons/rain");
     EXPECT_TRUE(game.Shown("mask"));
     EXPECT_EQ(game.HostCalls("playVideoAd"), 2u);
+}
+
+// Another video asked for while the rain's plays (a dialog's doubled reward) takes its place:
+// the rain's video will never come back to it, so its mask must not stay up.
+TEST(MainPageBonuses, ARainVideoReplacedByAnotherReleasesTheScreen) {
+    MainGame game;
+    game.Tap("buttons/rain");
+    ASSERT_TRUE(game.Shown("mask"));
+    std::vector<std::string> doubled;
+    SDKManager::Instance()->PlayVideoAd(AdType::LevelUp,
+                                        [&](const std::string& adId) { doubled.push_back(adId); });
+    EXPECT_FALSE(game.Shown("mask"));
+    game.AnswerVideo();
+    game.Step(0.1f);
+    EXPECT_EQ(doubled.size(), 1u) << "the video was the dialog's";
+    EXPECT_EQ(Requests(game, "redpocketrain"), 0);
+    game.Tap("buttons/rain");
+    EXPECT_TRUE(game.Shown("mask")) << "the rain can be asked again";
 }
 
 TEST(MainPageBonuses, RainGates) {
