@@ -7,6 +7,7 @@
 #include "client/ui/views/ui_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/http/http_client.h"
 #include "engine/input/pointer_input.h"
 #include "engine/ui/input_field.h"
 
@@ -262,6 +263,11 @@ bool Autoplayer::Watchdog(const std::vector<app::TapTarget>& targets,
         _fingerprint = fingerprint;
         _unchangedSince = situation.now;
         _watchdogStage = 0;
+        return false;
+    }
+    // A screen waiting for an answer is not stuck: the call's own time limit ends the wait.
+    if (_world.Http().InFlightCount() > 0) {
+        _unchangedSince = situation.now;
         return false;
     }
     if (situation.now - _unchangedSince < _settings.stuckAfter) {

@@ -8,10 +8,10 @@
 // been up for a moment (the autoplay holds its taps meanwhile).
 //
 // It cannot get stuck: when neither the screen, its targets nor the player's numbers have
-// changed for a while (calls to the server that were refused do not count) it taps a close,
-// back or cancel button, or anything at all, and at last closes the current view through the
-// view manager, as a phone's back key would. A tap that changed none of these within a moment
-// is not repeated for a while.
+// changed for a while with no call out (calls to the server that were refused do not count; a
+// call out ends by its own time limit) it taps a close, back or cancel button, or anything at
+// all, and at last closes the current view through the view manager, as a phone's back key
+// would. A tap that changed none of these within a moment is not repeated for a while.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +89,9 @@ class Autoplayer {
 
     /// While paused it only watches (another player has the screen); the watchdog waits too.
     void SetPaused(bool paused);
+    /// Another hand acted on the screen (the back key): the taps still to be judged are not
+    /// judged, as what they did may have been undone.
+    void ScreenDisturbed() { _verdicts.clear(); }
 
     /// What it met so far, the level-up answers up to the last frame included.
     AutoplayerCounts Counts() const {

@@ -35,6 +35,8 @@ constexpr std::string_view kHomeWays[] = {
     "normal",
     "*open*",
     "StartPage/login/button",
+    // The user agreement: the login button asks for it first.
+    "*/agree",
 };
 
 constexpr std::string_view kEnds[] = {"answered:", "failed:", "cancelled:", "abandoned:"};

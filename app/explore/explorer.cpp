@@ -191,17 +191,20 @@ void Explorer::Mischief(const Look& look) {
                 for (int tap = 0; tap < taps; ++tap) {
                     TapPath(path, "taps while a call is out");
                 }
+                _player.ScreenDisturbed();
                 ++_report.faults["tap in flight"];
             }
         } else if (Draw() < 0.06) {
             ++_report.faults["back in flight"];
             Trace(look.now, look.screen + " back key while a call is out");
             AskToQuit(_world);
+            _player.ScreenDisturbed();
         }
     } else if (Draw() < 0.02) {
         ++_report.faults["back"];
         Trace(look.now, look.screen + " back key");
         AskToQuit(_world);
+        _player.ScreenDisturbed();
     }
     // The start page's calls are made before any other: their faults are planned on arrival.
     const bool onStart = look.screen == "start" || look.screen == "start_agreement";

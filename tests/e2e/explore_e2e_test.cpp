@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kTraceKept = 60;
+constexpr std::size_t kTraceKept = 100000;
 
 class ExploreEndToEnd : public ::testing::TestWithParam<std::uint32_t> {};
 
