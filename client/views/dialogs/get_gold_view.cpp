@@ -67,7 +67,12 @@ void GetGoldView::GetGold(bool isDouble) {
 }
 
 void GetGoldView::GetGoldCallBack(const std::string& adId) {
-    CallServer(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &GetGoldView::OnGetGold);
+    CallServer(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &GetGoldView::OnGetGold,
+               &GetGoldView::OnGetGoldFailed);
+}
+
+void GetGoldView::OnGetGoldFailed() {
+    SetShown(SureBtn, true);
 }
 
 void GetGoldView::OnGetGold(const wire::ShakeRewardResp& answer) {

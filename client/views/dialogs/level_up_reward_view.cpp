@@ -67,7 +67,11 @@ void LevelUpRewardView::GetReward(bool isDouble) {
 
 void LevelUpRewardView::Send(const std::string& adId) {
     CallServer(*this, wire::api::LevelUpReward{}, wire::LevelUpRewardView::LevelUpRewardReq{adId},
-               &LevelUpRewardView::OnReward);
+               &LevelUpRewardView::OnReward, &LevelUpRewardView::OnRewardFailed);
+}
+
+void LevelUpRewardView::OnRewardFailed() {
+    SetShown(OK, true);
 }
 
 void LevelUpRewardView::OnReward(const wire::LevelUpRewardView::LevelUpRewardResp& answer) {

@@ -1,7 +1,9 @@
 // "ui_levelup_reward": the reward of a successful level-up, opened with (reward: float). The
 // player takes it plainly ("levelupreward" with the empty ad id, at once) or doubled (the ad
 // gate with AdType::LevelUp, then the request with the watched ad's id). The answer shows the
-// server's amount, sets the gold balance and the ad count, and leaves only the OK button.
+// server's amount, sets the gold balance and the ad count, and leaves only the OK button. A
+// claim that failed leaves the choice and shows the OK button beside it, as a way out of a
+// claim the server may never take.
 // Resumed from the stack it shows what it showed when hidden (after the answer, OK alone), asks
 // for the feed ad again and shows the ad count the server reported last.
 #pragma once
@@ -42,4 +44,7 @@ class LevelUpRewardView : public UIFeed {
     void GetReward(bool isDouble);
     void Send(const std::string& adId);
     void OnReward(const wire::LevelUpRewardView::LevelUpRewardResp& answer);
+    /// A claim that failed may never be taken (the server may have paid it already): the player
+    /// may try again or leave.
+    void OnRewardFailed();
 };

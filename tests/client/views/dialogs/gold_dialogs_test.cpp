@@ -98,7 +98,9 @@ TEST(GetGoldView, ThePlainChoiceTakesTheOfferWithoutAVideo) {
     EXPECT_EQ(game.GetPlayer().ADTimes(), 30) << "the empty ad id spends no ad";
 }
 
-TEST(GetGoldView, ARefusedRequestLeavesTheChoice) {
+// A refused claim may never be taken (its answer may have been lost after the server paid it):
+// the choice stays for another try, and the confirm button is a way out.
+TEST(GetGoldView, ARefusedRequestLeavesTheChoiceAndAWayOut) {
     DialogGame game;  // no shake drawn: the server owes nothing and refuses
     game.Open("ui_getgold", {150.0f, true});
     game.Tap(At(kGold, "normal"));
@@ -112,8 +114,29 @@ TEST(GetGoldView, ARefusedRequestLeavesTheChoice) {
     game.Game().Pass(0.2);
     EXPECT_TRUE(game.Shown(At(kGold, "normal")));
     EXPECT_TRUE(game.Shown(At(kGold, "double")));
-    EXPECT_FALSE(game.Shown(At(kGold, "sure")));
+    EXPECT_TRUE(game.Shown(At(kGold, "sure")));
     EXPECT_EQ(game.GetPlayer().Money(), 0.0f);
+    game.Tap(At(kGold, "sure"));
+    EXPECT_EQ(game.Current(), "");
+}
+
+TEST(LevelUpRewardView, ARefusedClaimLeavesTheChoiceAndAWayOut) {
+    DialogGame game;  // no level-up: the server owes no reward and refuses
+    game.Open("ui_levelup_reward", {200.0f});
+    game.Tap(At(kLevelUp, "normal"));
+    std::optional<NetError> refusal;
+    game.Until([&] {
+        if (!refusal) {
+            refusal = Network::Instance()->ConsumeError();
+        }
+        return refusal.has_value();
+    });
+    game.Game().Pass(0.2);
+    EXPECT_TRUE(game.Shown(At(kLevelUp, "normal")));
+    EXPECT_TRUE(game.Shown(At(kLevelUp, "double")));
+    EXPECT_TRUE(game.Shown(At(kLevelUp, "ok")));
+    game.Tap(At(kLevelUp, "ok"));
+    EXPECT_EQ(game.Current(), "");
 }
 
 TEST(LevelUpRewardView, PlainSpendsNoAdAndDoubleShowsTheServersAmount) {
