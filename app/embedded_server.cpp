@@ -11,12 +11,10 @@
 
 namespace app {
 
-std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::path& database,
-                                                      const std::filesystem::path& balance,
-                                                      const std::string& bootstrapKey,
-                                                      std::string& error,
-                                                      std::shared_ptr<server::ServerClock> clock,
-                                                      const std::string& publicUrl) {
+std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(
+    const std::filesystem::path& database, const std::filesystem::path& balance,
+    const std::string& bootstrapKey, std::string& error, std::shared_ptr<server::ServerClock> clock,
+    const std::string& publicUrl, std::optional<std::uint64_t> seed) {
     auto tables = server::LoadBalance(balance);
     if (!tables) {
         error = "the server's balance tables: " + tables.error;
@@ -27,6 +25,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
     options.database = database;
     options.bootstrapKey = bootstrapKey;
     options.clock = std::move(clock);
+    options.seed = seed;
     std::unique_ptr<EmbeddedServer> running(new EmbeddedServer());
     try {
         running->_game = std::make_unique<server::GameServer>(std::move(options));

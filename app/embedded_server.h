@@ -9,8 +9,10 @@
 // keeps alive holds that up for as long as the server's keep-alive time).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,12 +31,15 @@ class EmbeddedServer {
     /// Null, with the reason in `error`, when it cannot start. The port is kept in
     /// `database` + ".port". A null clock is the system clock. `publicUrl` is the address
     /// clients are sent to after the login (a layer in front of this server); empty: BaseUrl.
+    /// A seed makes the server's draws (failed level-ups, amounts) those of that seed; without
+    /// one they cannot be foreseen.
     static std::unique_ptr<EmbeddedServer> Start(const std::filesystem::path& database,
                                                  const std::filesystem::path& balance,
                                                  const std::string& bootstrapKey,
                                                  std::string& error,
                                                  std::shared_ptr<server::ServerClock> clock = {},
-                                                 const std::string& publicUrl = {});
+                                                 const std::string& publicUrl = {},
+                                                 std::optional<std::uint64_t> seed = {});
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;

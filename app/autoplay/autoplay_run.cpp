@@ -210,7 +210,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
                                          : settings.bootstrapKey;
     const auto startServer = [&](const std::string& publicUrl, std::string& error) {
         return EmbeddedServer::Start(settings.dataDir / "server.db", assets / "server/balance.json",
-                                     bootstrapKey, error, clock, publicUrl);
+                                     bootstrapKey, error, clock, publicUrl, settings.seed);
     };
     // Exploration: the client talks to the fault layer only, the layer to the server.
     ServerBehindLayer behind;

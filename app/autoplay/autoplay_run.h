@@ -50,6 +50,7 @@ struct AutoplayRunSettings {
     /// Play in a window (drawn every frame, taps of the person at the screen come through too).
     bool windowed = false;
     bool developmentRun = false;
+    /// The autoplay's choices, its failed ads and the built-in server's draws.
     std::uint32_t seed = 1;
     double failedAds = 0.2;
     bool logToStderr = true;
