@@ -27,6 +27,7 @@
 #include "engine/scene/scene_file.h"
 #include "engine/ui/ui_components.h"
 #include "host/automatic_host.h"
+#include "server/balance.h"
 #include "server/game_server.h"
 
 namespace app {
@@ -332,6 +333,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         ExplorerSettings explore;
         explore.seed = settings.seed;
         explore.database = settings.dataDir / "server.db";
+        if (const auto tables = server::LoadBalance(assets / "server/balance.json")) {
+            explore.flyLimits = {tables.value.daily.flyMoneyBox, tables.value.daily.flyRedPocket};
+        }
         explore.nowMs = [clock] { return clock->NowMs(); };
         explore.duration = settings.duration;
         explore.trace = settings.trace;

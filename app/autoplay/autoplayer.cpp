@@ -265,8 +265,11 @@ bool Autoplayer::Watchdog(const std::vector<app::TapTarget>& targets,
         _watchdogStage = 0;
         return false;
     }
-    // A screen waiting for an answer is not stuck: the call's own time limit ends the wait.
-    if (_world.Http().InFlightCount() > 0) {
+    // A screen waiting for an answer is not stuck: the call's own time limit ends the wait. Nor
+    // is the main page while it offers taps: a player waits there for gold and timers, and
+    // nothing of it has a way out to try.
+    const bool idleOnMain = situation.scene == "main" && situation.view.empty() && !targets.empty();
+    if (_world.Http().InFlightCount() > 0 || idleOnMain) {
         _unchangedSince = situation.now;
         return false;
     }

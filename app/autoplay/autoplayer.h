@@ -9,9 +9,10 @@
 //
 // It cannot get stuck: when neither the screen, its targets nor the player's numbers have
 // changed for a while with no call out (calls to the server that were refused do not count; a
-// call out ends by its own time limit) it taps a close, back or cancel button, or anything at
-// all, and at last closes the current view through the view manager, as a phone's back key
-// would. A tap that changed none of these within a moment is not repeated for a while.
+// call out ends by its own time limit), on any screen but the main page offering taps, it taps a
+// close, back or cancel button, or anything at all, and at last closes the current view through
+// the view manager, as a phone's back key would. A tap that changed none of these within a moment
+// is not repeated for a while.
 #pragma once
 
 #include <cstdint>

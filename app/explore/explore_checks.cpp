@@ -201,9 +201,9 @@ std::optional<std::string> FeatureReturnCheck::Check(const Look& look,
         {"online bonus", "MainPage/sides/online", row->onlineReadyAtMs <= nowMs},
         {"red pocket rain", "MainPage/sides/rain", row->rainReadyAtMs <= nowMs},
         {"flying gold box", "MainPage/fly/money",
-         row->flyBoxes > 0 && row->flyBoxReadyAtMs <= nowMs},
+         row->flyBoxesLeft > 0 && row->flyBoxReadyAtMs <= nowMs},
         {"flying red pocket", "MainPage/fly/rmb",
-         row->flyPockets > 0 && row->flyPocketReadyAtMs <= nowMs},
+         row->flyPocketsLeft > 0 && row->flyPocketReadyAtMs <= nowMs},
     };
     for (const auto& feature : features) {
         bool shown = false;

@@ -41,9 +41,10 @@ struct ServerRow {
     PlayerNumbers numbers;
     std::int64_t onlineReadyAtMs = 0;
     std::int64_t rainReadyAtMs = 0;
-    std::int32_t flyBoxes = 0;
+    /// Claims the server still grants today.
+    std::int32_t flyBoxesLeft = 0;
     std::int64_t flyBoxReadyAtMs = 0;
-    std::int32_t flyPockets = 0;
+    std::int32_t flyPocketsLeft = 0;
     std::int64_t flyPocketReadyAtMs = 0;
 };
 

@@ -161,7 +161,9 @@ void Explorer::RunChecks(const Look& look) {
         const auto& model = Model::Instance();
         const Player* player = model ? model->GetPlayer() : nullptr;
         std::string error;
-        _row = player ? ReadStoredRow(_settings.database, player->PlayerId(), error) : std::nullopt;
+        _row = player ? ReadStoredRow(_settings.database, player->PlayerId(), _settings.flyLimits,
+                                      error)
+                      : std::nullopt;
     }
     const std::int64_t nowMs = _settings.nowMs ? _settings.nowMs() : 0;
     for (const auto& breach : {_deadEnd.Check(look), _paidReward.Check(look), _ledger.Check(look),

@@ -23,6 +23,7 @@
 
 #include "app/explore/explore_checks.h"
 #include "app/explore/fault_server.h"
+#include "app/explore/stored_row.h"
 
 namespace engine {
 class PointerInput;
@@ -37,6 +38,8 @@ struct ExplorerSettings {
     std::uint32_t seed = 1;
     /// The server's database file (its rows are the truth the client is checked against).
     std::filesystem::path database;
+    /// What the server grants a day, to tell a box owed from one used up.
+    DailyFlyLimits flyLimits;
     /// The shared clock's time in milliseconds (the server's schedule's unit).
     std::function<std::int64_t()> nowMs;
     /// Restarts the server behind the fault layer, saying how it went; empty: no restarts.

@@ -10,7 +10,8 @@
 namespace app {
 
 std::optional<ServerRow> ReadStoredRow(const std::filesystem::path& database,
-                                       const std::string& playerId, std::string& error) {
+                                       const std::string& playerId, const DailyFlyLimits& limits,
+                                       std::string& error) {
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(database.c_str(), &raw,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -44,9 +45,9 @@ std::optional<ServerRow> ReadStoredRow(const std::filesystem::path& database,
     row.numbers = {state.value.level, state.value.money, state.value.rmb};
     row.onlineReadyAtMs = state.value.onlineReadyAtMs;
     row.rainReadyAtMs = state.value.rainReadyAtMs;
-    row.flyBoxes = state.value.flyBoxes;
+    row.flyBoxesLeft = limits.boxes - state.value.flyBoxes;
     row.flyBoxReadyAtMs = state.value.flyBoxReadyAtMs;
-    row.flyPockets = state.value.flyPockets;
+    row.flyPocketsLeft = limits.pockets - state.value.flyPockets;
     row.flyPocketReadyAtMs = state.value.flyPocketReadyAtMs;
     return row;
 }

@@ -2,6 +2,7 @@
 // so that a run can compare the client with what the server committed while the server runs.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,8 +11,15 @@
 
 namespace app {
 
+/// The flying boxes and red pockets the server grants a player a day.
+struct DailyFlyLimits {
+    std::int32_t boxes = 0;
+    std::int32_t pockets = 0;
+};
+
 /// Empty when the file, the player or the row cannot be read (the reason in `error`).
 std::optional<ServerRow> ReadStoredRow(const std::filesystem::path& database,
-                                       const std::string& playerId, std::string& error);
+                                       const std::string& playerId, const DailyFlyLimits& limits,
+                                       std::string& error);
 
 }  // namespace app

@@ -125,7 +125,7 @@ TEST(ExploreChecks, AFeatureTheServerSaysIsDueMustBeBackOnTheMainPageWithinTheGr
     app::ServerRow row;
     row.onlineReadyAtMs = 5'000;
     row.rainReadyAtMs = 1'000'000;
-    row.flyBoxes = 1;
+    row.flyBoxesLeft = 1;
     row.flyBoxReadyAtMs = 1'000;
     const std::vector<std::string> both = {"MainPage/sides/online", "MainPage/fly/money"};
     const std::vector<std::string> noBox = {"MainPage/sides/online"};
@@ -139,7 +139,7 @@ TEST(ExploreChecks, AFeatureTheServerSaysIsDueMustBeBackOnTheMainPageWithinTheGr
     EXPECT_NE(breach->find("feature lost: the flying gold box (MainPage/fly/money)"),
               std::string::npos);
     // No boxes left on the server: none is owed.
-    row.flyBoxes = 0;
+    row.flyBoxesLeft = 0;
     for (double now = 17; now < 40; now += 1) {
         EXPECT_FALSE(check.Check(LookAt(now, "main", noBox), row, 50'000));
     }
