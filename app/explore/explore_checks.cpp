@@ -254,7 +254,8 @@ HomeProbe::Step HomeProbe::Next(const Look& look) {
     }
     int fewest = 0;
     for (std::size_t i = 0; i < look.targets.size(); ++i) {
-        if (!IsHomeWay(look.targets[i])) {
+        // A way forward: a toggle on is not switched off again (the user agreement).
+        if (!IsHomeWay(look.targets[i]) || look.togglesOn.contains(look.targets[i])) {
             continue;
         }
         const int tried = _tried[look.screen + "|" + look.targets[i]];

@@ -30,6 +30,8 @@ struct Look {
     std::uint64_t viewInstance = 0;
     /// The paths of what a tap reaches now.
     std::vector<std::string> targets;
+    /// Those of them that are toggles switched on.
+    std::set<std::string, std::less<>> togglesOn;
     int callsOut = 0;
     /// The world's counters ("request:login", "answered:login", ...).
     std::map<std::string, std::int64_t> counters;

@@ -118,6 +118,9 @@ Look Explorer::TakeLook(double now) {
     look.viewInstance = opening == _openings.end() ? 0 : opening->second;
     for (const TapTarget& target : ListTapTargets(_world)) {
         look.targets.push_back(target.path);
+        if (target.kind == TargetKind::Toggle && target.isOn) {
+            look.togglesOn.insert(target.path);
+        }
     }
     look.callsOut = static_cast<int>(_world.Http().InFlightCount());
     for (const auto& [name, count] : _world.GetCounters().All()) {

@@ -177,6 +177,21 @@ TEST(ExploreChecks, TheGoHomeProbeUsesOnlyWaysOutAndFailsOnADialogWithoutOne) {
     EXPECT_TRUE(app::IsHomeWay("UIRoot/ui_gamequit/frame/content/stay"));
     EXPECT_TRUE(app::IsHomeWay("UIRoot/ui_showredpocket/frame/content/open"));
     EXPECT_FALSE(app::IsHomeWay("UIRoot/ui_gamequit/frame/content/quit"));
+
+    // On the start page it accepts the user agreement, and never switches it off again.
+    const std::vector<std::string> start = {"StartPage/login/agreement/agree",
+                                            "StartPage/login/button"};
+    app::HomeProbe login(0);
+    app::Look off = LookAt(0, "start", start);
+    ASSERT_TRUE(login.Next(off).tap);
+    app::Look on = LookAt(2, "start", start);
+    on.togglesOn.insert(start[0]);
+    for (double now = 2; now < 12; now += 2) {
+        on.now = now;
+        const auto step = login.Next(on);
+        ASSERT_TRUE(step.tap);
+        EXPECT_EQ(*step.tap, 1u) << "the login button, the agreement being on";
+    }
 }
 
 }  // namespace
