@@ -17,6 +17,7 @@ void GetGoldView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("GetGoldBtn", GetGoldBtn);
     fields.Field("GetGoldDoubleBtn", GetGoldDoubleBtn);
     fields.Field("SureBtn", SureBtn);
+    fields.Field("Close", Close);
     fields.Field("Pop", Pop);
     fields.Field("GoldText", GoldText);
     fields.Field("ADTimes", ADTimes);
@@ -27,6 +28,7 @@ void GetGoldView::Awake() {
     BindClick(GetGoldBtn, [this] { NormalGet(); });
     BindClick(GetGoldDoubleBtn, [this] { DoubleGet(); });
     BindClick(SureBtn, [this] { OnClose(); });
+    BindClick(Close, [this] { OnClose(); });
 }
 
 void GetGoldView::OnEnter(const engine::ValueList& parms) {
@@ -55,6 +57,7 @@ void GetGoldView::ChangeBtn(bool start) {
     SetShown(GetGoldBtn, start);
     SetShown(GetGoldDoubleBtn, start);
     SetShown(SureBtn, !start);
+    SetShown(Close, false);
 }
 
 void GetGoldView::GetGold(bool isDouble) {
@@ -72,7 +75,7 @@ void GetGoldView::GetGoldCallBack(const std::string& adId) {
 }
 
 void GetGoldView::OnGetGoldFailed() {
-    SetShown(SureBtn, true);
+    SetShown(Close, true);
 }
 
 void GetGoldView::OnGetGold(const wire::ShakeRewardResp& answer) {

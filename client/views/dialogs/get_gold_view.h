@@ -4,8 +4,8 @@
 // at once with the empty ad id, the double button goes through the ad gate with AdType::Shake
 // and asks with the watched ad's id. The answer sets the gold balance and the ad count; after a
 // doubled answer the amount shown is the client's own double of the offered gold, whatever the
-// balance says. A failed request leaves the choice and shows the confirm button beside it, as a
-// way out of a claim the server may never take. Resumed from the stack it shows
+// balance says. A failed request leaves the choice and shows the frame's close button, a way
+// out of a claim the server may never take. Resumed from the stack it shows
 // what it showed when hidden (after the answer, the confirm button alone), asks for the feed
 // ad again and shows the ad count the server reported last.
 #pragma once
@@ -29,6 +29,8 @@ class GetGoldView : public UIFeed {
     engine::Ref<engine::Button> GetGoldBtn;
     engine::Ref<engine::Button> GetGoldDoubleBtn;
     engine::Ref<engine::Button> SureBtn;
+    /// The frame's close button, shown once a claim failed.
+    engine::Ref<engine::Button> Close;
     engine::Ref<engine::Animation> Pop;
     engine::Ref<engine::Text> GoldText;
     engine::Ref<engine::Text> ADTimes;
@@ -47,7 +49,7 @@ class GetGoldView : public UIFeed {
     void GetGoldCallBack(const std::string& adId);
     void OnGetGold(const wire::ShakeRewardResp& answer);
     /// A claim that failed may never be taken (the server may have paid it already): the player
-    /// may try again or leave.
+    /// may try again or close.
     void OnGetGoldFailed();
     /// `start`: the two choice buttons; otherwise the confirm button alone.
     void ChangeBtn(bool start);

@@ -18,6 +18,7 @@ void LevelUpRewardView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Normal", Normal);
     fields.Field("Double", Double);
     fields.Field("OK", OK);
+    fields.Field("Close", Close);
     fields.Field("ADTimes", ADTimes);
     fields.Field("Gold", Gold);
 }
@@ -27,6 +28,7 @@ void LevelUpRewardView::Awake() {
     BindClick(Normal, [this] { GetReward(false); });
     BindClick(Double, [this] { GetReward(true); });
     BindClick(OK, [this] { OnClose(); });
+    BindClick(Close, [this] { OnClose(); });
 }
 
 void LevelUpRewardView::Init() {
@@ -39,6 +41,7 @@ void LevelUpRewardView::OnEnter(const engine::ValueList& parms) {
     SetShown(Normal, true);
     SetShown(Double, true);
     SetShown(OK, false);
+    SetShown(Close, false);
     PlayPop(Pop);
     const auto reward = FloatParm(parms, 0);
     if (!reward) {
@@ -71,7 +74,7 @@ void LevelUpRewardView::Send(const std::string& adId) {
 }
 
 void LevelUpRewardView::OnRewardFailed() {
-    SetShown(OK, true);
+    SetShown(Close, true);
 }
 
 void LevelUpRewardView::OnReward(const wire::LevelUpRewardView::LevelUpRewardResp& answer) {
@@ -87,5 +90,6 @@ void LevelUpRewardView::OnReward(const wire::LevelUpRewardView::LevelUpRewardRes
     SetShown(Normal, false);
     SetShown(Double, false);
     SetShown(OK, true);
+    SetShown(Close, false);
     PlayPop(Pop);
 }

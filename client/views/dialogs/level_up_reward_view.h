@@ -2,8 +2,8 @@
 // player takes it plainly ("levelupreward" with the empty ad id, at once) or doubled (the ad
 // gate with AdType::LevelUp, then the request with the watched ad's id). The answer shows the
 // server's amount, sets the gold balance and the ad count, and leaves only the OK button. A
-// claim that failed leaves the choice and shows the OK button beside it, as a way out of a
-// claim the server may never take.
+// claim that failed leaves the choice and shows the frame's close button, a way out of a claim
+// the server may never take.
 // Resumed from the stack it shows what it showed when hidden (after the answer, OK alone), asks
 // for the feed ad again and shows the ad count the server reported last.
 #pragma once
@@ -29,6 +29,8 @@ class LevelUpRewardView : public UIFeed {
     engine::Ref<engine::Button> Normal;
     engine::Ref<engine::Button> Double;
     engine::Ref<engine::Button> OK;
+    /// The frame's close button, shown once a claim failed.
+    engine::Ref<engine::Button> Close;
     engine::Ref<engine::Text> ADTimes;
     engine::Ref<TextFiller> Gold;
 
@@ -45,6 +47,6 @@ class LevelUpRewardView : public UIFeed {
     void Send(const std::string& adId);
     void OnReward(const wire::LevelUpRewardView::LevelUpRewardResp& answer);
     /// A claim that failed may never be taken (the server may have paid it already): the player
-    /// may try again or leave.
+    /// may try again or close.
     void OnRewardFailed();
 };

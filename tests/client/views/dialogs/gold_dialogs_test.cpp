@@ -99,7 +99,7 @@ TEST(GetGoldView, ThePlainChoiceTakesTheOfferWithoutAVideo) {
 }
 
 // A refused claim may never be taken (its answer may have been lost after the server paid it):
-// the choice stays for another try, and the confirm button is a way out.
+// the choice stays for another try, and the frame's close button is a way out.
 TEST(GetGoldView, ARefusedRequestLeavesTheChoiceAndAWayOut) {
     DialogGame game;  // no shake drawn: the server owes nothing and refuses
     game.Open("ui_getgold", {150.0f, true});
@@ -114,9 +114,10 @@ TEST(GetGoldView, ARefusedRequestLeavesTheChoiceAndAWayOut) {
     game.Game().Pass(0.2);
     EXPECT_TRUE(game.Shown(At(kGold, "normal")));
     EXPECT_TRUE(game.Shown(At(kGold, "double")));
-    EXPECT_TRUE(game.Shown(At(kGold, "sure")));
+    EXPECT_FALSE(game.Shown(At(kGold, "sure")));
+    EXPECT_TRUE(game.Shown("ui_getgold/frame/close"));
     EXPECT_EQ(game.GetPlayer().Money(), 0.0f);
-    game.Tap(At(kGold, "sure"));
+    game.Tap("ui_getgold/frame/close");
     EXPECT_EQ(game.Current(), "");
 }
 
@@ -134,8 +135,9 @@ TEST(LevelUpRewardView, ARefusedClaimLeavesTheChoiceAndAWayOut) {
     game.Game().Pass(0.2);
     EXPECT_TRUE(game.Shown(At(kLevelUp, "normal")));
     EXPECT_TRUE(game.Shown(At(kLevelUp, "double")));
-    EXPECT_TRUE(game.Shown(At(kLevelUp, "ok")));
-    game.Tap(At(kLevelUp, "ok"));
+    EXPECT_FALSE(game.Shown(At(kLevelUp, "ok")));
+    EXPECT_TRUE(game.Shown("ui_levelup_reward/frame/close"));
+    game.Tap("ui_levelup_reward/frame/close");
     EXPECT_EQ(game.Current(), "");
 }
 
