@@ -99,46 +99,38 @@ TEST(GetGoldView, ThePlainChoiceTakesTheOfferWithoutAVideo) {
 }
 
 // A refused claim may never be taken (its answer may have been lost after the server paid it):
-// the choice stays for another try, and the frame's close button is a way out.
-TEST(GetGoldView, ARefusedRequestLeavesTheChoiceAndAWayOut) {
-    DialogGame game;  // no shake drawn: the server owes nothing and refuses
-    game.Open("ui_getgold", {150.0f, true});
-    game.Tap(At(kGold, "normal"));
-    std::optional<NetError> refusal;
-    game.Until([&] {
-        if (!refusal) {
-            refusal = Network::Instance()->ConsumeError();
-        }
-        return refusal.has_value();
-    });
-    game.Game().Pass(0.2);
-    EXPECT_TRUE(game.Shown(At(kGold, "normal")));
-    EXPECT_TRUE(game.Shown(At(kGold, "double")));
-    EXPECT_FALSE(game.Shown(At(kGold, "sure")));
-    EXPECT_TRUE(game.Shown("ui_getgold/frame/close"));
-    EXPECT_EQ(game.GetPlayer().Money(), 0.0f);
-    game.Tap("ui_getgold/frame/close");
-    EXPECT_EQ(game.Current(), "");
-}
-
-TEST(LevelUpRewardView, ARefusedClaimLeavesTheChoiceAndAWayOut) {
-    DialogGame game;  // no level-up: the server owes no reward and refuses
-    game.Open("ui_levelup_reward", {200.0f});
-    game.Tap(At(kLevelUp, "normal"));
-    std::optional<NetError> refusal;
-    game.Until([&] {
-        if (!refusal) {
-            refusal = Network::Instance()->ConsumeError();
-        }
-        return refusal.has_value();
-    });
-    game.Game().Pass(0.2);
-    EXPECT_TRUE(game.Shown(At(kLevelUp, "normal")));
-    EXPECT_TRUE(game.Shown(At(kLevelUp, "double")));
-    EXPECT_FALSE(game.Shown(At(kLevelUp, "ok")));
-    EXPECT_TRUE(game.Shown("ui_levelup_reward/frame/close"));
-    game.Tap("ui_levelup_reward/frame/close");
-    EXPECT_EQ(game.Current(), "");
+// the choice stays for another try, and the frame's close button is a way out. Neither dialog is
+// owed anything here (no shake drawn, no level-up), so the server refuses.
+TEST(RewardDialogs, ARefusedClaimLeavesTheChoiceAndAWayOut) {
+    const struct {
+        const char* view;
+        engine::ValueList parms;
+        const char* content;
+        const char* confirm;
+    } cases[] = {{"ui_getgold", {150.0f, true}, kGold, "sure"},
+                 {"ui_levelup_reward", {200.0f}, kLevelUp, "ok"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        DialogGame game;
+        game.Open(c.view, c.parms);
+        game.Tap(At(c.content, "normal"));
+        std::optional<NetError> refusal;
+        game.Until([&] {
+            if (!refusal) {
+                refusal = Network::Instance()->ConsumeError();
+            }
+            return refusal.has_value();
+        });
+        game.Game().Pass(0.2);
+        EXPECT_TRUE(game.Shown(At(c.content, "normal")));
+        EXPECT_TRUE(game.Shown(At(c.content, "double")));
+        EXPECT_FALSE(game.Shown(At(c.content, c.confirm)));
+        const std::string close = std::string(c.view) + "/frame/close";
+        EXPECT_TRUE(game.Shown(close));
+        EXPECT_EQ(game.GetPlayer().Money(), 0.0f);
+        game.Tap(close);
+        EXPECT_EQ(game.Current(), "");
+    }
 }
 
 TEST(LevelUpRewardView, PlainSpendsNoAdAndDoubleShowsTheServersAmount) {
