@@ -253,6 +253,8 @@ void Autoplayer::Act(const std::string& screen, double now) {
         if (picked->wait > 0) {
             _holdUntil = now + picked->wait;
             _holdScreen = screen;
+            // Its own wait (for an ad that may not even play) is not the screen being stuck.
+            _unchangedSince += picked->wait;
         }
     }
 }

@@ -90,8 +90,8 @@ class Autoplayer {
 
     /// While paused it only watches (another player has the screen); the watchdog waits too.
     void SetPaused(bool paused);
-    /// Another hand acted on the screen (the back key): the taps still to be judged are not
-    /// judged, as what they did may have been undone.
+    /// The back key was pressed by another hand: the taps still to be judged are not judged,
+    /// as the quit question may have undone what they did (closing it shows the same screen).
     void ScreenDisturbed() { _verdicts.clear(); }
 
     /// What it met so far, the level-up answers up to the last frame included.

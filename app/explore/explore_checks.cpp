@@ -169,7 +169,11 @@ std::optional<std::string> ServerRowCheck::Check(const Look& look,
     if (look.callsOut > 0 || !look.client || !row) {
         return std::nullopt;
     }
-    if (SameNumbers(*look.client, row->numbers)) {
+    PlayerNumbers shown = *look.client;
+    if (look.consolationOwed && shown.level == row->numbers.level + 1) {
+        --shown.level;
+    }
+    if (SameNumbers(shown, row->numbers)) {
         _offLooks = 0;
         return std::nullopt;
     }

@@ -36,6 +36,9 @@ struct Look {
     /// The world's counters ("request:login", "answered:login", ...).
     std::map<std::string, std::int64_t> counters;
     std::optional<PlayerNumbers> client;
+    /// A failed level-up's consolation is still to be taken: until its dialog's answer the
+    /// client shows the level one above the server's.
+    bool consolationOwed = false;
 };
 
 /// The player's row in the server's store.

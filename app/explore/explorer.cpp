@@ -12,6 +12,8 @@
 #include "app/quit_request.h"
 #include "client/model/model.h"
 #include "client/ui/views/ui_manager.h"
+#include "client/views/dialogs/fail_reward_view.h"
+#include "client/views/main/main_page.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/http/http_client.h"
@@ -131,6 +133,15 @@ Look Explorer::TakeLook(double now) {
             look.client = PlayerNumbers{player->Level(), player->Money(), player->Rmb()};
         }
     }
+    if (const auto& views = UIManager::Instance()) {
+        const auto& open = views->OpenNames();
+        look.consolationOwed =
+            std::find(open.begin(), open.end(), FailRewardView::kViewName) != open.end();
+    }
+    const engine::GameObject* root = _world.ActiveScene().FindRoot("MainPage");
+    const MainPage* page = root ? root->GetComponent<MainPage>() : nullptr;
+    look.consolationOwed =
+        look.consolationOwed || (page && page->PendingReward() == MainPage::RewardType::Break);
     look.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                                      std::chrono::steady_clock::time_point())
                            .count();
@@ -196,7 +207,6 @@ void Explorer::Mischief(const Look& look) {
                 for (int tap = 0; tap < taps; ++tap) {
                     TapPath(path, "taps while a call is out");
                 }
-                _player.ScreenDisturbed();
                 ++_report.faults["tap in flight"];
             }
         } else if (Draw() < 0.06) {

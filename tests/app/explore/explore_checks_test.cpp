@@ -118,6 +118,18 @@ TEST(ExploreChecks, AClientNumberOffFromTheServersRowIsABreachOnceItLasts) {
     // A difference that goes before it lasts is the server's commit arriving late.
     row.numbers.gold = 100;
     EXPECT_FALSE(check.Check(LookAt(3, "main", {}), row));
+
+    // A failed level-up shows one level more until its consolation is taken, and only then.
+    row.numbers.level = 2;
+    for (const bool owed : {true, false}) {
+        std::optional<std::string> found;
+        for (double now = 4; now < 8; now += 0.5) {
+            app::Look look = LookAt(now, "ui_usercenter", {}, 1);
+            look.consolationOwed = owed;
+            found = found ? found : check.Check(look, row);
+        }
+        EXPECT_EQ(found.has_value(), !owed);
+    }
 }
 
 TEST(ExploreChecks, AFeatureTheServerSaysIsDueMustBeBackOnTheMainPageWithinTheGrace) {
