@@ -105,27 +105,30 @@ TEST(FaultLayer, EachFaultDecidesWhatReachesTheServerAndWhatTheClientGets) {
     }
 }
 
+// The held answer goes out once the next call's answer has (the order in which the two
+// clients then read theirs is theirs, so it is not what is checked).
 TEST(FaultLayer, AReorderedAnswerWaitsForTheNextCallsAnswer) {
     Upstream upstream;
     Layered layered(upstream.Url());
     layered.layer.Plan("first", {.fault = app::Fault::Reorder, .times = 1, .holdMs = 60000});
-    std::mutex mutex;
-    std::vector<std::string> order;
+    std::atomic<bool> firstAnswered = false;
+    std::string firstBody;
     std::thread first([&] {
         const auto answer = layered.Post("first", "1");
-        const std::lock_guard lock(mutex);
-        order.push_back(answer ? answer->body : "no answer");
+        firstBody = answer ? answer->body : "no answer";
+        firstAnswered = true;
     });
     while (upstream.posts < 1) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // Served by the server behind, and held: a moment later it is still not answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(firstAnswered) << "held until the next call's answer";
     const auto second = layered.Post("second", "2");
-    {
-        const std::lock_guard lock(mutex);
-        order.push_back(second ? second->body : "no answer");
-    }
-    first.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"second:t1:2", "first:t1:1"}));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->body, "second:t1:2");
+    first.join();  // let go by the second answer, long before its own limit
+    EXPECT_EQ(firstBody, "first:t1:1");
 }
 
 TEST(FaultLayer, CallsAreResetWhileTheServerBehindIsAwayAndGoThroughWhenItIsBack) {
