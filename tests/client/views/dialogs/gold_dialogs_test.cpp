@@ -20,6 +20,18 @@ std::string At(const char* root, const char* path) {
     return std::string(root) + path;
 }
 
+// Waits for the dialog's request to be refused, then lets the dialog take the failure in.
+void AwaitRefusal(DialogGame& game) {
+    std::optional<NetError> refusal;
+    game.Until([&] {
+        if (!refusal) {
+            refusal = Network::Instance()->ConsumeError();
+        }
+        return refusal.has_value();
+    });
+    game.Game().Pass(0.2);
+}
+
 // Every shake draws gold, every level is free to leave, and the first one may be made to fail.
 SessionSetup Tuned(double successChance = 1) {
     SessionSetup setup;
@@ -114,14 +126,7 @@ TEST(RewardDialogs, ARefusedClaimLeavesTheChoiceAndAWayOut) {
         DialogGame game;
         game.Open(c.view, c.parms);
         game.Tap(At(c.content, "normal"));
-        std::optional<NetError> refusal;
-        game.Until([&] {
-            if (!refusal) {
-                refusal = Network::Instance()->ConsumeError();
-            }
-            return refusal.has_value();
-        });
-        game.Game().Pass(0.2);
+        AwaitRefusal(game);
         EXPECT_TRUE(game.Shown(At(c.content, "normal")));
         EXPECT_TRUE(game.Shown(At(c.content, "double")));
         EXPECT_FALSE(game.Shown(At(c.content, c.confirm)));
@@ -212,14 +217,7 @@ TEST(FailRewardView, ARefusedRequestLeavesItOpenAndTheLevelAsItIs) {
 
     game.Open("ui_fail_reward", {200.0f});
     game.Tap(At(kFail, "ok"));
-    std::optional<NetError> refusal;
-    game.Until([&] {
-        if (!refusal) {
-            refusal = Network::Instance()->ConsumeError();
-        }
-        return refusal.has_value();
-    });
-    game.Game().Pass(0.2);
+    AwaitRefusal(game);
     EXPECT_EQ(game.Current(), "ui_fail_reward");
     EXPECT_EQ(game.GetPlayer().Level(), 2);
 }
