@@ -7,13 +7,13 @@
 #include "engine/ui/image_decode.h"
 
 void HeadIcon::Request::Begin(Cache& cache, engine::HttpClient& http) {
-    if (const auto found = cache.find(_url); found != cache.end()) {
+    if (const auto found = cache.Find(_url)) {
         _remove = true;
-        Answer(found->second);
+        Answer(*found);
         _handler = nullptr;
         return;
     }
-    _request = http.Get(_url, {}, kDownloadSeconds);
+    _request = http.Get(_url, {}, kDownloadSeconds, kMaxPictureBytes);
 }
 
 void HeadIcon::Request::Step(Cache& cache, engine::Log& log) {
@@ -40,7 +40,7 @@ void HeadIcon::Request::Step(Cache& cache, engine::Log& log) {
     }
     _sprite = engine::TextureSprite::Whole(
         std::make_shared<const engine::Texture>(std::move(*picture)), engine::Vector2{0, 0});
-    cache.insert_or_assign(_url, *_sprite);
+    cache.Insert(_url, *_sprite);
     if (handler) {
         handler(_url, *_sprite);
     }
@@ -56,7 +56,7 @@ void HeadIcon::Awake() {
     SingletonBehaviour<HeadIcon>::Awake();
     _requests = {};
     _current.reset();
-    _cache.clear();
+    _cache.Clear();
 }
 
 void HeadIcon::GetIcon(std::string_view url, Handler handler) {

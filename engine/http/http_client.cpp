@@ -163,19 +163,23 @@ HttpClient::~HttpClient() {
 
 std::shared_ptr<HttpRequest> HttpClient::Post(std::string_view url, std::string body,
                                               std::vector<HttpHeader> headers,
-                                              double timeoutSeconds) {
-    return Start("POST", url, std::move(body), headers, timeoutSeconds);
+                                              double timeoutSeconds,
+                                              std::optional<std::size_t> maxBodyBytes) {
+    return Start("POST", url, std::move(body), headers, timeoutSeconds,
+                 std::min(maxBodyBytes.value_or(_settings.maxBodyBytes), _settings.maxBodyBytes));
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Get(std::string_view url, std::vector<HttpHeader> headers,
-                                             double timeoutSeconds) {
-    return Start("GET", url, {}, headers, timeoutSeconds);
+                                             double timeoutSeconds,
+                                             std::optional<std::size_t> maxBodyBytes) {
+    return Start("GET", url, {}, headers, timeoutSeconds,
+                 std::min(maxBodyBytes.value_or(_settings.maxBodyBytes), _settings.maxBodyBytes));
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Start(std::string_view method, std::string_view url,
                                                std::string body,
                                                const std::vector<HttpHeader>& headers,
-                                               double timeoutSeconds) {
+                                               double timeoutSeconds, std::size_t maxBodyBytes) {
     auto request = std::make_shared<HttpRequest>(HttpRequest::Key{});
     auto refuse = [&](std::string reason) {
         _log.Warning("HTTP " + std::string(method) + " refused: " + reason);
@@ -189,7 +193,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string_view method, std::str
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request.get();
     transfer->method = method;
-    transfer->answer.maxBytes = _settings.maxBodyBytes;
+    transfer->answer.maxBytes = maxBodyBytes;
     transfer->requestBody = std::move(body);
 
     // The same parsed address is handed to libcurl, so what was checked is what is used.
@@ -270,12 +274,11 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string_view method, std::str
     check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->answer));
     check(curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get()));
     // 0 would mean "no limit" to libcurl; the write callback alone holds a cap of 0.
-    if (_settings.maxBodyBytes > 0) {
+    if (maxBodyBytes > 0) {
         check(curl_easy_setopt(
             easy, CURLOPT_MAXFILESIZE_LARGE,
-            static_cast<curl_off_t>(
-                std::min(_settings.maxBodyBytes,
-                         static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max())))));
+            static_cast<curl_off_t>(std::min(
+                maxBodyBytes, static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max())))));
     }
     if (!_settings.caBundle.empty()) {
         check(curl_easy_setopt(easy, CURLOPT_CAINFO, _settings.caBundle.c_str()));

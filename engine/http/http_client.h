@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,8 @@ namespace engine {
 class Log;
 
 struct HttpSettings {
-    /// Largest answer body accepted; a larger one fails the call instead of growing memory.
+    /// Largest answer body accepted; a larger one fails the call instead of growing memory. A call
+    /// may ask for a smaller cap.
     std::size_t maxBodyBytes = 4 * 1024 * 1024;
     /// PEM file of the certificates to trust; empty means the system's CA store.
     std::string caBundle;
@@ -46,12 +48,16 @@ class HttpClient {
     /// The transfer gives up after `timeoutSeconds` (at least one millisecond). A refused
     /// address (not http or https, malformed) or header (bad name, control characters in the
     /// value, or Content-Length, Transfer-Encoding or Expect, which the transport owns) returns
-    /// a call that has already failed as ConnectionError, without any transfer.
+    /// a call that has already failed as ConnectionError, without any transfer. `maxBodyBytes`
+    /// caps this call's answer below the client's cap (never above it); the transfer stops as
+    /// soon as the answer announces or passes it.
     std::shared_ptr<HttpRequest> Post(std::string_view url, std::string body,
-                                      std::vector<HttpHeader> headers, double timeoutSeconds);
+                                      std::vector<HttpHeader> headers, double timeoutSeconds,
+                                      std::optional<std::size_t> maxBodyBytes = std::nullopt);
     /// Starts a GET; otherwise as Post.
     std::shared_ptr<HttpRequest> Get(std::string_view url, std::vector<HttpHeader> headers,
-                                     double timeoutSeconds);
+                                     double timeoutSeconds,
+                                     std::optional<std::size_t> maxBodyBytes = std::nullopt);
 
     /// Moves every transfer on without blocking and finishes those that are done.
     void Advance();
@@ -69,7 +75,7 @@ class HttpClient {
 
     std::shared_ptr<HttpRequest> Start(std::string_view method, std::string_view url,
                                        std::string body, const std::vector<HttpHeader>& headers,
-                                       double timeoutSeconds);
+                                       double timeoutSeconds, std::size_t maxBodyBytes);
     void Complete(Transfer& transfer, int result);
     void Abandon(HttpRequest& request);
     /// Takes the transfer out of the multi handle and frees it; its request is left as it is.

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+
+#include "engine/ui/image_header.h"
 
 namespace engine {
 
@@ -39,6 +42,24 @@ std::optional<Texture> DecodeImage(std::span<const std::uint8_t> bytes, std::str
         error = "image data too large";
         return std::nullopt;
     }
+    // Judged by its header first: a decoder allocates the whole picture as soon as it has read
+    // the size, whatever the body that follows.
+    const std::optional<ImageHeader> header = ReadImageHeader(bytes, error);
+    if (!header) {
+        return std::nullopt;
+    }
+    if (header->width == 0 || header->height == 0) {
+        error = "image has no width or height";
+        return std::nullopt;
+    }
+    const std::uint64_t pixels = std::uint64_t{header->width} * header->height;
+    if (header->width > kMaxImageSide || header->height > kMaxImageSide ||
+        pixels > kMaxImagePixels) {
+        error = "image of " + std::to_string(header->width) + "x" + std::to_string(header->height) +
+                " pixels is over the budget of " + std::to_string(kMaxImagePixels) +
+                " pixels, at most " + std::to_string(kMaxImageSide) + " a side";
+        return std::nullopt;
+    }
     if (!InitOnce(error)) {
         return std::nullopt;
     }
@@ -47,16 +68,15 @@ std::optional<Texture> DecodeImage(std::span<const std::uint8_t> bytes, std::str
         error = std::string("image data unreadable: ") + SDL_GetError();
         return std::nullopt;
     }
-    // Only PNG and JPEG are accepted, whatever else the library could read.
-    const bool known = IMG_isPNG(stream) || IMG_isJPG(stream);
-    if (!known) {
-        SDL_RWclose(stream);
-        error = "not a PNG or JPEG image";
-        return std::nullopt;
-    }
-    Surface decoded(IMG_Load_RW(stream, 1));
+    // The decoder of the kind the header was read as, never one chosen by its own guess.
+    Surface decoded(IMG_LoadTyped_RW(stream, 1, header->kind == ImageKind::Png ? "PNG" : "JPG"));
     if (!decoded) {
         error = std::string("image does not decode: ") + IMG_GetError();
+        return std::nullopt;
+    }
+    if (static_cast<std::uint32_t>(decoded->w) != header->width ||
+        static_cast<std::uint32_t>(decoded->h) != header->height) {
+        error = "image decodes to another size than its header says";
         return std::nullopt;
     }
     Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));

@@ -1,5 +1,6 @@
 #include "client/services/head_icon.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "engine/http/http_client.h"
+#include "engine/ui/image_decode.h"
 #include "support/http_test_server.h"
+#include "support/picture_bytes.h"
+#include "support/slow_body.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -29,8 +33,10 @@ struct Answer {
 };
 
 // Pictures on 127.0.0.1: "/jpeg96" is a 4x3 JPEG, a few paths fail, and every other path
-// ending in "96" is the 2x1 PNG.
+// ending in "96" is the 2x1 PNG. "/slow96" trickles out that PNG followed by zeros, three
+// megabytes in all: a picture that decodes, but over the avatar cap and under the transport's.
 struct HeadIconTest : ::testing::Test {
+    test::SlowBody slow{Fixture("red_blue_2x1.png"), 3 * 1024 * 1024};
     // The server outlives the world, whose HTTP client then closes its kept-alive connections
     // before the server stops.
     test::HttpTestServer server;
@@ -56,6 +62,18 @@ struct HeadIconTest : ::testing::Test {
         server.Routes().Get("/cut96", [cut](const httplib::Request&, httplib::Response& res) {
             res.set_content(cut, "image/png");
         });
+        server.Routes().Get("/slow96", [this](const httplib::Request&, httplib::Response& res) {
+            slow.Serve(res);
+        });
+        const std::string bomb = test::BlackPng(20000, 20000);
+        server.Routes().Get("/bomb96", [bomb](const httplib::Request&, httplib::Response& res) {
+            res.set_content(bomb, "image/png");
+        });
+        const std::string hugeJpeg = test::JpegHeaderOnly(20000, 20000);
+        server.Routes().Get("/hugejpeg96",
+                            [hugeJpeg](const httplib::Request&, httplib::Response& res) {
+                                res.set_content(hugeJpeg, "image/jpeg");
+                            });
         server.Routes().Get(R"(/.*96)", [png](const httplib::Request&, httplib::Response& res) {
             res.set_content(png, "image/png");
         });
@@ -197,4 +215,99 @@ TEST_F(HeadIconTest, AnEmptyAddressRequestsNothing) {
     EXPECT_EQ(AnsweredUrls(), std::vector<std::string>{server.Url("/a96")});
     EXPECT_EQ(server.RequestCount(), 1);
     EXPECT_EQ(world.log->CountContaining(engine::LogLevel::Warning, "avatar address is empty"), 1);
+}
+
+TEST_F(HeadIconTest, APictureOverThePixelBudgetIsAFailedDownloadRefusedBeforeDecoding) {
+    const std::uint64_t peakBefore = test::PeakResidentBytes();
+    for (const char* path : {"/bomb", "/hugejpeg"}) {
+        SCOPED_TRACE(path);
+        answers.clear();
+        world.log->Clear();
+        Ask(path);
+        Ask("/after");
+        StepUntilAnswers(1);
+        EXPECT_EQ(AnsweredUrls(), std::vector<std::string>{server.Url("/after96")});
+        EXPECT_EQ(world.log->CountContaining(engine::LogLevel::Error, "error:"), 1);
+        EXPECT_EQ(
+            world.log->CountContaining(engine::LogLevel::Error,
+                                       "error:image of 20000x20000 pixels is over the budget of " +
+                                           std::to_string(engine::kMaxImagePixels)),
+            1);
+    }
+    EXPECT_LT(test::PeakResidentBytes() - peakBefore, 64u * 1024 * 1024);
+    EXPECT_EQ(icons->CachedCount(), 1u) << "only /after96";
+}
+
+TEST_F(HeadIconTest, ABodyOverTheAvatarCapStopsTheDownloadAsItPassesTheCap) {
+    ASSERT_LT(HeadIcon::kMaxPictureBytes, slow.Total());
+    Ask("/slow");
+    Ask("/after");
+    StepUntilAnswers(1);
+    EXPECT_EQ(AnsweredUrls(), std::vector<std::string>{server.Url("/after96")});
+    EXPECT_EQ(world.log->Count(engine::LogLevel::Error,
+                               "error:answer body over " +
+                                   std::to_string(HeadIcon::kMaxPictureBytes) + " bytes"),
+              1);
+    // The server notices the closed connection at its next piece or the one after.
+    StepUntil([&] { return slow.Ended(); });
+    EXPECT_FALSE(slow.Whole());
+    EXPECT_LT(slow.Served(), 2 * HeadIcon::kMaxPictureBytes) << "the body was read on";
+}
+
+TEST_F(HeadIconTest, TheCacheLetsTheLeastRecentlyUsedGoByCountAndByBytes) {
+    // Each 2x1 PNG is 8 bytes of texture, the 4x3 JPEG 48.
+    const struct {
+        const char* name;
+        AvatarCache::Limits limits;
+    } cases[] = {
+        {"by count", {.maxCount = 2, .maxBytes = 1024}},
+        {"by bytes", {.maxCount = 10, .maxBytes = 16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        icons->SetCacheLimits({.maxCount = 0, .maxBytes = 0});
+        icons->SetCacheLimits(c.limits);
+        const std::string prefix = std::string("/") + (c.limits.maxCount == 2 ? "n" : "b");
+        auto downloadsFor = [&](const std::vector<std::string>& names) {
+            answers.clear();
+            const int before = server.RequestCount();
+            for (const std::string& name : names) {
+                Ask(prefix + name);
+            }
+            StepUntilAnswers(names.size());
+            return server.RequestCount() - before;
+        };
+        EXPECT_EQ(downloadsFor({"a", "b", "c"}), 3);
+        EXPECT_EQ(icons->CachedCount(), 2u);
+        EXPECT_EQ(icons->CachedBytes(), 16u);
+        EXPECT_EQ(downloadsFor({"b", "c"}), 0) << "the two most recent stay";
+        EXPECT_EQ(downloadsFor({"a"}), 1) << "the oldest went and comes again";
+        EXPECT_EQ(downloadsFor({"c", "b"}), 1) << "a pushed out b, used before c";
+        EXPECT_LE(icons->CachedCount(), 2u);
+        EXPECT_LE(icons->CachedBytes(), 16u);
+    }
+    // A picture bigger than the byte limit alone is answered but not kept.
+    answers.clear();
+    const int before = server.RequestCount();
+    Ask("/jpeg");
+    Ask("/jpeg");
+    StepUntilAnswers(2);
+    EXPECT_EQ(server.RequestCount(), before + 2);
+    EXPECT_LE(icons->CachedBytes(), 16u);
+}
+
+TEST_F(HeadIconTest, TheDefaultCacheHoldsARankingPageAndStaysBounded) {
+    EXPECT_GE(HeadIcon::kCacheLimits.maxCount, 52u) << "50 entries, the player, a receiver";
+    EXPECT_GE(HeadIcon::kCacheLimits.maxBytes, engine::kMaxImagePixels * 4);
+    const int count = static_cast<int>(HeadIcon::kCacheLimits.maxCount) + 1;
+    for (int i = 0; i < count; ++i) {
+        Ask("/r" + std::to_string(i));
+    }
+    StepUntilAnswers(static_cast<std::size_t>(count));
+    EXPECT_EQ(icons->CachedCount(), HeadIcon::kCacheLimits.maxCount);
+    answers.clear();
+    const int before = server.RequestCount();
+    Ask("/r0");
+    StepUntilAnswers(1);
+    EXPECT_EQ(server.RequestCount(), before + 1) << "the first went for the last";
 }

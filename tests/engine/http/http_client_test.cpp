@@ -12,6 +12,7 @@
 
 #include "engine/log/log.h"
 #include "support/http_test_server.h"
+#include "support/slow_body.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ class HttpExchangeTest : public ::testing::Test {
                         return true;
                     });
             });
+        routes.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+            slow.Serve(response);
+        });
         routes.Get("/block", [this](const httplib::Request&, httplib::Response& response) {
             server.BlockUntilReleased();
             response.set_content("late", "text/plain");
@@ -122,6 +126,8 @@ class HttpExchangeTest : public ::testing::Test {
     SeenRequest _seen;
 
   protected:
+    // Two megabytes in pieces of 32 KB; declared before the server, which serves it.
+    test::SlowBody slow{"", 2 * 1024 * 1024};
     test::HttpTestServer server;
     engine::Log log;
     engine::CaptureLogSink& logged = log.AddSink<engine::CaptureLogSink>();
@@ -234,6 +240,46 @@ TEST_F(HttpExchangeTest, AnswerBodyOverTheCapFailsTheCall) {
             EXPECT_THAT(call->ErrorText(), HasSubstr("1000"));
         }
     }
+}
+
+TEST_F(HttpExchangeTest, ACallMayAskForASmallerCapThanTheClientsButNeverALargerOne) {
+    HttpClient capped(log, {.maxBodyBytes = 1000, .caBundle = {}});
+    const struct {
+        HttpClient* client;
+        const char* path;
+        std::size_t callCap;
+        HttpState state;
+        const char* named;  // the cap the error names
+    } cases[] = {
+        {&client, "/sized/500", 500, HttpState::Done, ""},
+        {&client, "/sized/501", 500, HttpState::ConnectionError, "500"},
+        {&client, "/chunked/501", 500, HttpState::ConnectionError, "500"},
+        {&capped, "/sized/1001", 1024 * 1024, HttpState::ConnectionError, "1000"},
+        {&capped, "/chunked/1001", 1024 * 1024, HttpState::ConnectionError, "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " capped at " + std::to_string(c.callCap));
+        const auto call = c.client->Get(server.Url(c.path), {}, 10.0, c.callCap);
+        ASSERT_TRUE(test::AdvanceUntilFinished(*c.client, *call));
+        EXPECT_EQ(call->State(), c.state);
+        if (c.state == HttpState::Done) {
+            EXPECT_EQ(call->Text().size(), 500u);
+        } else {
+            EXPECT_EQ(call->Text(), "");
+            EXPECT_THAT(call->ErrorText(), HasSubstr(std::string("over ") + c.named + " bytes"));
+        }
+    }
+}
+
+TEST_F(HttpExchangeTest, AnAnswerOverTheCapIsStoppedWhileItArrivesNotAfter) {
+    const auto call = client.Get(server.Url("/slow"), {}, 60.0, 64 * 1024);
+    ASSERT_TRUE(test::AdvanceUntilFinished(client, *call));
+    EXPECT_EQ(call->State(), HttpState::ConnectionError);
+    EXPECT_THAT(call->ErrorText(), HasSubstr("65536"));
+    // The server notices the closed connection at its next piece or the one after.
+    ASSERT_TRUE(test::AdvanceUntil(client, [&] { return slow.Ended(); }));
+    EXPECT_FALSE(slow.Whole());
+    EXPECT_LT(slow.Served(), slow.Total() / 2) << "the body was read on after the cap";
 }
 
 TEST_F(HttpExchangeTest, TransportTimeLimitIsConnectionError) {
