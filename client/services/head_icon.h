@@ -40,7 +40,7 @@ class HeadIcon : public SingletonBehaviour<HeadIcon> {
     /// tenth of this. Far below the transport's general cap, so a hostile address cannot make
     /// every download of a ranking page cost megabytes.
     static constexpr std::size_t kMaxPictureBytes = 1024 * 1024;
-    /// A ranking page of 50 entries, the player's own picture and a red-pocket list fit in the
+    /// The whole ranking of 50 entries, the player's own picture and a red-pocket list fit in the
     /// count; the bytes hold them at 96 pixels many times over, or two pictures at the decoder's
     /// pixel budget, and keep the cache's share of a phone's memory small.
     static constexpr AvatarCache::Limits kCacheLimits{.maxCount = 64, .maxBytes = 32 * 1024 * 1024};
