@@ -68,8 +68,11 @@ std::optional<Texture> DecodeImage(std::span<const std::uint8_t> bytes, std::str
         error = std::string("image data unreadable: ") + SDL_GetError();
         return std::nullopt;
     }
-    // The decoder of the kind the header was read as, never one chosen by its own guess.
-    Surface decoded(IMG_LoadTyped_RW(stream, 1, header->kind == ImageKind::Png ? "PNG" : "JPG"));
+    // The decoder of the kind the header was read as: given the choice, the library may try
+    // decoders of other kinds, each with its own idea of the size.
+    Surface decoded(header->kind == ImageKind::Png ? IMG_LoadPNG_RW(stream)
+                                                   : IMG_LoadJPG_RW(stream));
+    SDL_RWclose(stream);
     if (!decoded) {
         error = std::string("image does not decode: ") + IMG_GetError();
         return std::nullopt;
