@@ -28,8 +28,8 @@
 #include "engine/scene/scene_file.h"
 #include "engine/ui/ui_components.h"
 #include "host/automatic_host.h"
-#include "server/balance.h"
 #include "server/avatar_png.h"
+#include "server/balance.h"
 #include "server/game_server.h"
 
 namespace app {
@@ -208,10 +208,10 @@ struct ServerBehindLayer {
 // Turns the layer hostile: answers broken by the mutations, avatars replaced.
 void MakeHostile(FaultServer& layer, const AutoplayRunSettings& settings) {
     if (!settings.mutations.empty()) {
-        layer.RewriteAnswers([mutations = settings.mutations](std::string_view id,
-                                                              const std::string& answer) {
-            return MutateAnswer(mutations, id, answer);
-        });
+        layer.RewriteAnswers(
+            [mutations = settings.mutations](std::string_view id, const std::string& answer) {
+                return MutateAnswer(mutations, id, answer);
+            });
     }
     switch (settings.avatars) {
         case AvatarFault::None:
@@ -247,12 +247,11 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     const std::string bootstrapKey = settings.bootstrapKey.empty()
                                          ? std::string(server::kDefaultBootstrapKey)
                                          : settings.bootstrapKey;
-    const std::filesystem::path balance = settings.serverBalance.empty()
-                                              ? assets / "server/balance.json"
-                                              : settings.serverBalance;
+    const std::filesystem::path balance =
+        settings.serverBalance.empty() ? assets / "server/balance.json" : settings.serverBalance;
     const auto startServer = [&](const std::string& publicUrl, std::string& error) {
-        return EmbeddedServer::Start(settings.dataDir / "server.db", balance,
-                                     bootstrapKey, error, clock, publicUrl, settings.seed);
+        return EmbeddedServer::Start(settings.dataDir / "server.db", balance, bootstrapKey, error,
+                                     clock, publicUrl, settings.seed);
     };
     // Exploration: the client talks to the fault layer only, the layer to the server.
     ServerBehindLayer behind;

@@ -32,7 +32,7 @@
 namespace engine {
 class World;
 struct LogEntry;
-}
+}  // namespace engine
 
 namespace app {
 

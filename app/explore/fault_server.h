@@ -5,11 +5,12 @@
 // call's record, the answer late (within the limit), the call twice to the server, or the
 // answer only after the next call went out. Every other call is served as the real server
 // would, unless answers are rewritten (RewriteAnswers: deciphered, changed, sealed again under
-// the session's key) or avatars replaced (ServeAvatars: a picture bomb, a body far too large). Behind it is either a GameServer object (tests), or a server at an upstream URL on
-// 127.0.0.1 (the game's exploration runs: that server may stop and start again; while it is
-// away, calls are reset). Written on raw sockets (HTTP/1.1, keep-alive, Content-Length bodies)
-// because a reset or a short body cannot be made with an HTTP library; it listens on 127.0.0.1
-// at a free port in a thread of its own from construction to destruction.
+// the session's key) or avatars replaced (ServeAvatars: a picture bomb, a body far too large).
+// Behind it is either a GameServer object (tests), or a server at an upstream URL on 127.0.0.1 (the
+// game's exploration runs: that server may stop and start again; while it is away, calls are
+// reset). Written on raw sockets (HTTP/1.1, keep-alive, Content-Length bodies) because a reset or a
+// short body cannot be made with an HTTP library; it listens on 127.0.0.1 at a free port in a
+// thread of its own from construction to destruction.
 #pragma once
 
 #include <atomic>

@@ -15,9 +15,9 @@
 // case that grows without bound or hangs (support/forked_run.h).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -33,7 +33,9 @@
 namespace app {
 
 // Cases are named in the test's name; their tables are too long to print.
-void PrintTo(const HostileCase& hostileCase, std::ostream* out) { *out << hostileCase.name; }
+void PrintTo(const HostileCase& hostileCase, std::ostream* out) {
+    *out << hostileCase.name;
+}
 
 }  // namespace app
 
@@ -54,8 +56,8 @@ constexpr double kSecondsPerLogin = 30;
 // event log included).
 constexpr std::uintmax_t kDataFolderBound = 2 * 1024 * 1024;
 // What no label may show: non-finite amounts, integers at their limits.
-constexpr std::string_view kUnfitForDisplay[] = {"inf", "Inf", "nan", "NaN", "2147483647",
-                                                 "2147483648", "e+", "\uff1a-"};
+constexpr std::string_view kUnfitForDisplay[] = {"inf",        "Inf",        "nan", "NaN",
+                                                 "2147483647", "2147483648", "e+",  "\uff1a-"};
 // A label longer than this is a text from outside without a cap (the longest of the game's own
 // rules pages is below it).
 constexpr std::size_t kLabelBytesBound = 4096;
@@ -231,7 +233,8 @@ std::string PlayCase(const app::HostileCase& hostileCase, const std::filesystem:
     put("collectsAfterCalm", CounterSince(summary, hostile, "answered:collect"));
     put("levelUpsAfterCalm", CounterSince(summary, hostile, "answered:levelup"));
     put("watchdog", summary.watchdogTaps + summary.watchdogCloses);
-    put("watchdogAfterCalm", summary.watchdogTaps + summary.watchdogCloses - hostile.watchdogAtCalm);
+    put("watchdogAfterCalm",
+        summary.watchdogTaps + summary.watchdogCloses - hostile.watchdogAtCalm);
     put("longestLogLine", longestLogLine);
     put("logBytes", logBytes);
     put("hostileMainPages", mainPages.hostile);
@@ -261,15 +264,16 @@ TEST_P(HostileServer, SurvivesAndPlaysOn) {
     ASSERT_EQ(fields.count("error"), 0u) << fields.at("error");
     SCOPED_TRACE(fields.count("summary") ? fields.at("summary") : outcome.report);
 
-    std::printf("hostile %s: peak %llu MiB, %lld answers changed, %lld avatars replaced, longest "
-                "label %lld B, longest log line %lld B, data folder %lld B, %.1f s\n",
-                std::string(hostileCase.name).c_str(),
-                static_cast<unsigned long long>(outcome.peakBytes / kMiB),
-                static_cast<long long>(Number(fields, "rewritten")),
-                static_cast<long long>(Number(fields, "avatars")),
-                static_cast<long long>(Number(fields, "longestLabel")),
-                static_cast<long long>(Number(fields, "longestLogLine")),
-                static_cast<long long>(Number(fields, "dataBytes")), outcome.realSeconds);
+    std::printf(
+        "hostile %s: peak %llu MiB, %lld answers changed, %lld avatars replaced, longest "
+        "label %lld B, longest log line %lld B, data folder %lld B, %.1f s\n",
+        std::string(hostileCase.name).c_str(),
+        static_cast<unsigned long long>(outcome.peakBytes / kMiB),
+        static_cast<long long>(Number(fields, "rewritten")),
+        static_cast<long long>(Number(fields, "avatars")),
+        static_cast<long long>(Number(fields, "longestLabel")),
+        static_cast<long long>(Number(fields, "longestLogLine")),
+        static_cast<long long>(Number(fields, "dataBytes")), outcome.realSeconds);
     // A case whose breakage never reached the client proves nothing.
     ASSERT_GT(Number(fields, "rewritten") + Number(fields, "avatars"), 0)
         << "no answer had the fields of this case";

@@ -196,8 +196,8 @@ std::string DescribeEnd(const ForkOutcome& outcome, const ForkLimits& limits) {
             }
             break;
         case ForkEnd::OverMemory:
-            text = "killed at " + megabytes(outcome.peakBytes) + " of memory, past the ceiling of " +
-                   megabytes(limits.residentBytes);
+            text = "killed at " + megabytes(outcome.peakBytes) +
+                   " of memory, past the ceiling of " + megabytes(limits.residentBytes);
             break;
         case ForkEnd::OverTime:
             text = "killed after " + std::to_string(static_cast<int>(limits.realSeconds)) +
