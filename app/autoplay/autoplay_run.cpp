@@ -523,9 +523,11 @@ std::string FormatSummary(const AutoplaySummary& summary) {
          summary.realSeconds, static_cast<unsigned long long>(summary.frames));
     line("  reached the main page: %s; last screen: %s", summary.reachedMain ? "yes" : "no",
          summary.lastScreen.c_str());
-    line("  level %d -> %d (%+d); level-ups %d, of which failed %d", summary.startLevel,
-         summary.level, summary.level - summary.startLevel, summary.levelUps,
-         summary.levelUpFailures);
+    // Levels come from the server: any two 32-bit ones have a difference.
+    line("  level %d -> %d (%+lld); level-ups %d, of which failed %d", summary.startLevel,
+         summary.level,
+         static_cast<long long>(summary.level) - static_cast<long long>(summary.startLevel),
+         summary.levelUps, summary.levelUpFailures);
     line("  gold %.0f, cash %.2f; ads that failed: %lld", static_cast<double>(summary.gold),
          static_cast<double>(summary.cash), static_cast<long long>(summary.failedAds));
     // To the float, for comparison with the server's records.

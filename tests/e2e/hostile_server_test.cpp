@@ -77,12 +77,13 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// A run of this length takes about 200 MiB (400 MiB under the sanitizer, whose shadow and
-// quarantine count): the bound leaves room for a case's lists and texts, not for a picture
-// decoded whole (1.6 GB).
+// A run of this length peaks at about 35 MiB; under the sanitizer at 400 to 800 MiB, since its
+// shadow memory and its quarantine of freed blocks (256 MB) count, and the more a case
+// allocates, the fuller the quarantine. Either bound leaves room for a case's lists and texts,
+// none for one picture decoded whole (1.6 GB for 20,000 x 20,000 pixels).
 constexpr std::uint64_t kMiB = 1024 * 1024;
-constexpr std::uint64_t kPeakBound = (kSanitized ? 512 : 256) * kMiB;
-constexpr std::uint64_t kResidentCeiling = 2 * kPeakBound;
+constexpr std::uint64_t kPeakBound = (kSanitized ? 1024 : 256) * kMiB;
+constexpr std::uint64_t kResidentCeiling = kPeakBound + 512 * kMiB;
 constexpr double kDeadlineSeconds = kSanitized ? 240 : 120;
 
 // The child's findings, a line "name=value" each, the summary last.
