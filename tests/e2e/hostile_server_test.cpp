@@ -267,14 +267,16 @@ TEST_P(HostileServer, SurvivesAndPlaysOn) {
 
     std::printf(
         "hostile %s: peak %llu MiB, %lld answers changed, %lld avatars replaced, longest "
-        "label %lld B, longest log line %lld B, data folder %lld B, %.1f s\n",
+        "label %lld B, longest log line %lld B, data folder %lld B, main page %lld times while "
+        "hostile, %.1f s\n",
         std::string(hostileCase.name).c_str(),
         static_cast<unsigned long long>(outcome.peakBytes / kMiB),
         static_cast<long long>(Number(fields, "rewritten")),
         static_cast<long long>(Number(fields, "avatars")),
         static_cast<long long>(Number(fields, "longestLabel")),
         static_cast<long long>(Number(fields, "longestLogLine")),
-        static_cast<long long>(Number(fields, "dataBytes")), outcome.realSeconds);
+        static_cast<long long>(Number(fields, "dataBytes")),
+        static_cast<long long>(Number(fields, "hostileMainPages")), outcome.realSeconds);
     // A case whose breakage never reached the client proves nothing.
     ASSERT_GT(Number(fields, "rewritten") + Number(fields, "avatars"), 0)
         << "no answer had the fields of this case";
