@@ -94,6 +94,9 @@ int Autoplay(const app::RunOptions& options, bool windowed) {
     run.seed = options.seed;
     run.failedAds = options.failedAds;
     run.explore = options.explore;
+    if (options.avatarBombs) {
+        run.avatars = app::AvatarFault::Bomb;
+    }
     std::string note;
     run.speed = app::AutoplaySpeed(options, windowed, note);
     if (!note.empty()) {

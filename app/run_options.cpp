@@ -36,6 +36,8 @@ const char* const kUsage =
     "                        key, taps while calls are out, calls held, delayed, dropped,\n"
     "                        repeated and reordered, server restarts) and check the game after\n"
     "                        every step; the run fails on any breach (built-in server only)\n"
+    "  --avatar-bombs        autoplay: every avatar the built-in server sends is a PNG of\n"
+    "                        20,000 x 20,000 pixels (a fault layer in front of that server)\n"
     "  --dev                 development run\n"
     "  --help                this text\n"
     "Every option but --help can also be a line \"name = value\" of settings.txt in the data\n"
@@ -135,15 +137,17 @@ std::string Apply(RunOptions& options, const std::string& name, const std::strin
             return "--failed-ads is a share from 0 to 1, not \"" + value + "\"";
         }
         options.failedAds = share;
-    } else if (name == "dev" || name == "headless" || name == "window" || name == "explore") {
+    } else if (name == "dev" || name == "headless" || name == "window" || name == "explore" ||
+               name == "avatar-bombs") {
         bool flag = false;
         if (!ParseBool(value, flag)) {
             return name + " is true or false, not \"" + value + "\"";
         }
-        (name == "dev"        ? options.dev
-         : name == "explore"  ? options.explore
-         : name == "headless" ? options.headless
-                              : options.window) = flag;
+        (name == "dev"            ? options.dev
+         : name == "explore"      ? options.explore
+         : name == "avatar-bombs" ? options.avatarBombs
+         : name == "headless"     ? options.headless
+                                  : options.window) = flag;
     } else {
         return "unknown option \"" + name + "\"";
     }
@@ -207,10 +211,16 @@ std::string CheckCombination(const RunOptions& options) {
         if (options.explore && !options.server.empty()) {
             return "--explore puts its faults in front of the built-in server; not with --server";
         }
+        if (options.avatarBombs && !options.server.empty()) {
+            return "--avatar-bombs replaces the built-in server's avatars; not with --server";
+        }
         return {};
     }
     if (options.explore) {
         return "--explore works with --autoplay only";
+    }
+    if (options.avatarBombs) {
+        return "--avatar-bombs works with --autoplay only";
     }
     if (options.speed) {
         return "--speed works with --autoplay only";
@@ -246,7 +256,8 @@ ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions b
         {"--screenshot", true}, {"--run-for", true},     {"--autoplay", true},
         {"--speed", true},      {"--screenshots", true}, {"--seed", true},
         {"--failed-ads", true}, {"--dev", false},        {"--headless", false},
-        {"--window", false},    {"--explore", false},    {"--help", false}};
+        {"--window", false},    {"--explore", false},    {"--avatar-bombs", false},
+        {"--help", false}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
         const auto known = kTakesValue.find(flag);

@@ -34,6 +34,7 @@ struct RunOptions {
     std::uint32_t seed = 1;             // of the autoplay's choices and its failed ads
     double failedAds = 0.2;             // share of the autoplay's ads that fail
     bool explore = false;               // the autoplay explores: faults, checks (app/explore)
+    bool avatarBombs = false;           // the autoplay's avatars are picture bombs
     bool help = false;
 };
 

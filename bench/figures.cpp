@@ -58,6 +58,13 @@ const std::vector<Figure>& Figures() {
              .goal = 1.6,
              .goalText = "at most 1.6 x the same bare program",
              .unit = Unit::KiB});
+        add({.title = "Peak memory of that autoplay with every avatar a picture bomb",
+             .measured = "Process/AutoplayAvatarBombsPeakKiB/iterations:1/manual_time",
+             .counter = "peak_kib",
+             .anchor = "Process/AutoplayPeakKiB/iterations:1/manual_time",
+             .goal = 1.5,
+             .goalText = "at most 1.5 x the same autoplay with the server's own avatars",
+             .unit = Unit::KiB});
         add({.title = "Memory growth of that autoplay after its first simulated hour",
              .measured = "Process/AutoplayPeakKiB/iterations:1/manual_time",
              .counter = "growth_kib",

@@ -2,7 +2,8 @@
 // page (headless, the built-in server starting, one frame drawn offscreen; a device that started
 // before, so its data folder and pictures are there), and the
 // peak memory of a two-hour headless autoplay, each beside a program that links the same
-// libraries and exits (bench/anchors/exit_anchor.cpp).
+// libraries and exits (bench/anchors/exit_anchor.cpp), and the peak of that autoplay with every
+// avatar a picture bomb, beside the plain autoplay's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -119,6 +120,34 @@ void BM_AutoplayPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayPeakMemory)
     ->Name("Process/AutoplayPeakKiB")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kNanosecond);
+
+// The same autoplay with every avatar a picture bomb (a PNG of 20,000 x 20,000 pixels, through
+// the fault layer in front of the built-in server). A client that decodes it whole reaches
+// gigabytes, so the run has an address-space ceiling of 4 GB: past it the run fails, and the
+// figure is missing rather than the machine.
+void BM_AutoplayAvatarBombsPeakMemory(benchmark::State& state) {
+    bench::ScratchFolder data;
+    for (auto _ : state) {
+        const Outcome run =
+            RunChild({"prlimit", "--as=4000000000", "--", IDLETOWER_GAME_EXE, "--autoplay", "2h",
+                      "--avatar-bombs", "--data-dir", (data.Path() / "game").string()});
+        if (!run.ok) {
+            state.SkipWithError("the autoplay with avatar bombs did not finish cleanly");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(run.peakKiB) * 1e-9);
+        state.counters["peak_kib"] = static_cast<double>(run.peakKiB);
+        // "avatars replaced: 12": the bombs reached the client.
+        if (const auto bombs = NumberAfter(run.output, "avatars replaced: ")) {
+            state.counters["bombs"] = *bombs;
+        }
+    }
+}
+BENCHMARK(BM_AutoplayAvatarBombsPeakMemory)
+    ->Name("Process/AutoplayAvatarBombsPeakKiB")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kNanosecond);

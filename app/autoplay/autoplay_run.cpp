@@ -14,6 +14,7 @@
 #include "app/embedded_server.h"
 #include "app/explore/explorer.h"
 #include "app/explore/fault_server.h"
+#include "app/explore/picture_bomb.h"
 #include "app/quit_request.h"
 #include "client/client_components.h"
 #include "client/model/model.h"
@@ -27,6 +28,7 @@
 #include "engine/scene/scene_file.h"
 #include "engine/ui/ui_components.h"
 #include "host/automatic_host.h"
+#include "server/avatar_png.h"
 #include "server/balance.h"
 #include "server/game_server.h"
 
@@ -125,6 +127,17 @@ std::string GameDuration(double exact) {
     return text;
 }
 
+// Hands every line of the log to the settings' listener.
+class LogListener final : public engine::LogSink {
+  public:
+    explicit LogListener(std::function<void(const engine::LogEntry&)> listener)
+        : _listener(std::move(listener)) {}
+    void Write(const engine::LogEntry& entry) override { _listener(entry); }
+
+  private:
+    std::function<void(const engine::LogEntry&)> _listener;
+};
+
 // Counts the log's errors and keeps the first few, for the summary.
 class ErrorTally final : public engine::LogSink {
   public:
@@ -192,6 +205,31 @@ struct ServerBehindLayer {
     }
 };
 
+// Turns the layer hostile: answers broken by the mutations, avatars replaced.
+void MakeHostile(FaultServer& layer, const AutoplayRunSettings& settings) {
+    if (!settings.mutations.empty()) {
+        layer.RewriteAnswers(
+            [mutations = settings.mutations](std::string_view id, const std::string& answer) {
+                return MutateAnswer(mutations, id, answer);
+            });
+    }
+    switch (settings.avatars) {
+        case AvatarFault::None:
+            break;
+        case AvatarFault::Bomb:
+            layer.ServeAvatars(PictureBombPng({}));
+            break;
+        case AvatarFault::HugeBody:
+            layer.ServeAvatars(server::AvatarPng("hostile"), kHugeAvatarBytes);
+            break;
+    }
+}
+
+void MakeCalm(FaultServer& layer) {
+    layer.RewriteAnswers({});
+    layer.ServeAvatars({});
+}
+
 }  // namespace
 
 AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
@@ -209,14 +247,17 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     const std::string bootstrapKey = settings.bootstrapKey.empty()
                                          ? std::string(server::kDefaultBootstrapKey)
                                          : settings.bootstrapKey;
+    const std::filesystem::path balance =
+        settings.serverBalance.empty() ? assets / "server/balance.json" : settings.serverBalance;
     const auto startServer = [&](const std::string& publicUrl, std::string& error) {
-        return EmbeddedServer::Start(settings.dataDir / "server.db", assets / "server/balance.json",
-                                     bootstrapKey, error, clock, publicUrl, settings.seed);
+        return EmbeddedServer::Start(settings.dataDir / "server.db", balance, bootstrapKey, error,
+                                     clock, publicUrl, settings.seed);
     };
     // Exploration: the client talks to the fault layer only, the layer to the server.
     ServerBehindLayer behind;
     std::unique_ptr<FaultServer> layer;
-    if (settings.explore && loginUrl.empty()) {
+    const bool hostile = !settings.mutations.empty() || settings.avatars != AvatarFault::None;
+    if ((settings.explore || hostile) && loginUrl.empty()) {
         layer = std::make_unique<FaultServer>(
             [&behind] { return behind.Url(); },
             [&behind](const std::string& token, const std::string& id,
@@ -263,6 +304,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     auto game = std::make_unique<engine::World>(std::move(world),
                                                 std::make_unique<SimulatedWorldClock>(clock));
     const ErrorTally& errors = game->GetLog().AddSink<ErrorTally>();
+    if (settings.logLine) {
+        game->GetLog().AddSink<LogListener>(settings.logLine);
+    }
     engine::RegisterUiComponents(game->Types());
     RegisterClientComponents(game->Types());
     engine::RegisterSceneFile(*game, "start", "scenes/start.json");
@@ -280,7 +324,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         std::to_string(clock->NowMs())));
 
     std::unique_ptr<engine::Renderer> renderer;
-    if (settings.windowed || !settings.screenshots.empty() || layer) {
+    if (settings.windowed || !settings.screenshots.empty() || (layer && settings.explore)) {
         engine::RendererSettings look;
         look.offscreen = !settings.windowed;
         look.title = settings.productName;
@@ -321,7 +365,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         };
     }
     std::unique_ptr<Explorer> explorer;
-    if (layer) {
+    if (layer && settings.explore) {
         play.onWatchdog = [&explorer](const std::string& what) {
             if (explorer) {
                 explorer->Intervened(what);
@@ -329,11 +373,11 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         };
     }
     Autoplayer player(*game, *pointer, std::move(play));
-    if (layer) {
+    if (layer && settings.explore) {
         ExplorerSettings explore;
         explore.seed = settings.seed;
         explore.database = settings.dataDir / "server.db";
-        if (const auto tables = server::LoadBalance(assets / "server/balance.json")) {
+        if (const auto tables = server::LoadBalance(balance)) {
             explore.flyLimits = {tables.value.daily.flyMoneyBox, tables.value.daily.flyRedPocket};
         }
         explore.nowMs = [clock] { return clock->NowMs(); };
@@ -362,6 +406,12 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         explorer = std::make_unique<Explorer>(*game, *pointer, player, *layer, std::move(explore));
     }
 
+    std::optional<HostileReport> hostileReport;
+    if (layer && hostile) {
+        MakeHostile(*layer, settings);
+        hostileReport.emplace();
+    }
+
     game->LoadScene("start");
     const double frame = 1.0 / (settings.fps > 0 ? settings.fps : 60);
     const std::optional<double> speed =
@@ -378,6 +428,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         clock->Advance(frame);
         game->Step();
         player.AfterFrame();
+        if (settings.afterFrame) {
+            settings.afterFrame(*game);
+        }
         if (explorer) {
             explorer->AfterFrame();
         }
@@ -385,6 +438,19 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         if (elapsed >= nextHour) {
             hours.push_back(MarkNow(*game, player.Counts(), nextHour));
             nextHour += kHour;
+        }
+        if (hostileReport) {
+            if (!hostileReport->calmAt && settings.hostileSeconds &&
+                elapsed >= *settings.hostileSeconds) {
+                MakeCalm(*layer);
+                hostileReport->calmAt = elapsed;
+                hostileReport->countersAtCalm = game->GetCounters().All();
+                hostileReport->peakMemoryAtCalm = PeakResidentBytes().value_or(0);
+                hostileReport->watchdogAtCalm =
+                    player.Counts().watchdogTaps + player.Counts().watchdogCloses;
+            } else if (hostileReport->calmAt && !hostileReport->mainAfterCalm) {
+                hostileReport->mainAfterCalm = ScreenName(*game) == "main";
+            }
         }
         if (peakAtWarmUp == 0 && elapsed >= settings.warmUp) {
             peakAtWarmUp = PeakResidentBytes().value_or(0);
@@ -417,6 +483,11 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
             report.faults[std::string(FaultName(kind))] += count;
         }
         result.summary.explore = std::move(report);
+    }
+    if (hostileReport) {
+        hostileReport->rewritten = layer->Rewritten();
+        hostileReport->avatarsReplaced = layer->AvatarsReplaced();
+        result.summary.hostile = std::move(hostileReport);
     }
     result.summary.hours = std::move(hours);
     result.summary.frames = playedFrames;
@@ -452,9 +523,11 @@ std::string FormatSummary(const AutoplaySummary& summary) {
          summary.realSeconds, static_cast<unsigned long long>(summary.frames));
     line("  reached the main page: %s; last screen: %s", summary.reachedMain ? "yes" : "no",
          summary.lastScreen.c_str());
-    line("  level %d -> %d (%+d); level-ups %d, of which failed %d", summary.startLevel,
-         summary.level, summary.level - summary.startLevel, summary.levelUps,
-         summary.levelUpFailures);
+    // Levels come from the server: any two 32-bit ones have a difference.
+    line("  level %d -> %d (%+lld); level-ups %d, of which failed %d", summary.startLevel,
+         summary.level,
+         static_cast<long long>(summary.level) - static_cast<long long>(summary.startLevel),
+         summary.levelUps, summary.levelUpFailures);
     line("  gold %.0f, cash %.2f; ads that failed: %lld", static_cast<double>(summary.gold),
          static_cast<double>(summary.cash), static_cast<long long>(summary.failedAds));
     // To the float, for comparison with the server's records.
@@ -508,6 +581,19 @@ std::string FormatSummary(const AutoplaySummary& summary) {
     }
     if (summary.explore) {
         text += FormatExploreReport(*summary.explore, summary.screens.size());
+    }
+    if (summary.hostile) {
+        const HostileReport& hostile = *summary.hostile;
+        text += "  hostile answers changed:";
+        for (const auto& [id, count] : hostile.rewritten) {
+            text += " " + id + "=" + std::to_string(count);
+        }
+        text += hostile.rewritten.empty() ? " none\n" : "\n";
+        line("  avatars replaced: %d", hostile.avatarsReplaced);
+        if (hostile.calmAt) {
+            line("  answers the server's own from %s on; main page after that: %s",
+                 GameDuration(*hostile.calmAt).c_str(), hostile.mainAfterCalm ? "yes" : "no");
+        }
     }
     return text;
 }

@@ -26,7 +26,13 @@
 #include <vector>
 
 #include "app/explore/explorer.h"
+#include "app/explore/hostile_answers.h"
 #include "app/product_name.h"
+
+namespace engine {
+class World;
+struct LogEntry;
+}  // namespace engine
 
 namespace app {
 
@@ -61,6 +67,35 @@ struct AutoplayRunSettings {
     bool explore = false;
     /// Where pictures of breaches go; empty: "breaches" in the data folder.
     std::filesystem::path breachFolder;
+    /// Hostile answers (app/explore/hostile_answers.h): a fault layer in front of the embedded
+    /// server breaks the answers by these mutations and serves the avatars as `avatars` says,
+    /// for the first `hostileSeconds` of game time (empty: the whole run); after that every
+    /// answer is the server's own again. Not with another server.
+    std::vector<Mutation> mutations;
+    AvatarFault avatars = AvatarFault::None;
+    std::optional<double> hostileSeconds;
+    /// The built-in server's balance tables; empty: the assets' own.
+    std::filesystem::path serverBalance;
+    /// Called after every frame, once the autoplayer has had its turn (checks of a test).
+    std::function<void(engine::World&)> afterFrame;
+    /// Hears every line of the game's log.
+    std::function<void(const engine::LogEntry&)> logLine;
+};
+
+/// What a run with hostile answers did.
+struct HostileReport {
+    /// Answers changed, by API id, and avatars replaced.
+    std::map<std::string, int, std::less<>> rewritten;
+    int avatarsReplaced = 0;
+    /// Game seconds into the run when the answers became the server's own again; empty: never.
+    std::optional<double> calmAt;
+    /// Every counter of the run then, as in AutoplaySummary::counters.
+    std::map<std::string, std::int64_t, std::less<>> countersAtCalm;
+    std::uint64_t peakMemoryAtCalm = 0;
+    /// Watchdog steps of the autoplayer (taps and views closed) until then.
+    int watchdogAtCalm = 0;
+    /// The main page was in front, no view open, at a frame after that.
+    bool mainAfterCalm = false;
 };
 
 /// The run's state at the end of a simulated hour (or of the run), counted from the start.
@@ -111,6 +146,8 @@ struct AutoplaySummary {
     std::vector<std::string> firstLogErrors;
     /// Set by an exploration run.
     std::optional<ExploreReport> explore;
+    /// Set by a run with hostile answers.
+    std::optional<HostileReport> hostile;
 };
 
 struct AutoplayResult {

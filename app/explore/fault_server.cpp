@@ -339,7 +339,7 @@ std::vector<std::string> FaultServer::SessionKeys(std::string_view bootstrapKey)
     return keys;
 }
 
-std::string FaultServer::SealFor(std::string_view token, const std::string& envelope) const {
+std::shared_ptr<Cryption> FaultServer::CipherFor(std::string_view token) const {
     const auto bootstrap = Cryption::Create(
         _bootstrapKey.empty() ? std::string(server::kDefaultBootstrapKey) : _bootstrapKey);
     for (const std::string& answer : Answers(wire::api::Connect::id)) {
@@ -347,10 +347,89 @@ std::string FaultServer::SealFor(std::string_view token, const std::string& enve
         const auto sealed = engine::FromJson<wire::Request::Response>(plain.value_or(""));
         const auto session = engine::FromJson<wire::api::Connect::Answer>(sealed.value.msg);
         if (plain && sealed && session && !token.empty() && session.value.token == token) {
-            return Cryption::Create(session.value.signKey)->ConductEncryption(envelope);
+            return Cryption::Create(session.value.signKey);
         }
     }
-    return bootstrap->ConductEncryption(envelope);
+    return bootstrap;
+}
+
+std::string FaultServer::SealFor(std::string_view token, const std::string& envelope) const {
+    return CipherFor(token)->ConductEncryption(envelope);
+}
+
+void FaultServer::RewriteAnswers(AnswerRewrite rewrite) {
+    const std::lock_guard lock(_mutex);
+    _rewrite = std::move(rewrite);
+}
+
+void FaultServer::ServeAvatars(std::string picture, std::size_t bodyBytes) {
+    const std::lock_guard lock(_mutex);
+    _avatar = std::move(picture);
+    _avatarBytes = bodyBytes;
+}
+
+std::map<std::string, int, std::less<>> FaultServer::Rewritten() const {
+    const std::lock_guard lock(_mutex);
+    return _rewritten;
+}
+
+int FaultServer::AvatarsReplaced() const {
+    const std::lock_guard lock(_mutex);
+    return _avatarsReplaced;
+}
+
+std::optional<std::string> FaultServer::Rewrite(const std::string& id, const std::string& token,
+                                                const std::string& body) {
+    AnswerRewrite rewrite;
+    {
+        const std::lock_guard lock(_mutex);
+        rewrite = _rewrite;
+    }
+    // The handshake's answer carries the session key the rewrite itself needs.
+    if (!rewrite || id == wire::api::Connect::id) {
+        return std::nullopt;
+    }
+    const auto cipher = CipherFor(token);
+    const auto plain = cipher ? cipher->ConductDecrypt(body) : std::nullopt;
+    auto envelope = engine::FromJson<wire::Request::Response>(plain.value_or(""));
+    if (!plain || !envelope || envelope.value.status != wire::kSuccessStatus) {
+        return std::nullopt;
+    }
+    auto changed = rewrite(id, envelope.value.msg);
+    if (!changed) {
+        return std::nullopt;
+    }
+    envelope.value.msg = std::move(*changed);
+    {
+        const std::lock_guard lock(_mutex);
+        ++_rewritten[id];
+    }
+    return cipher->ConductEncryption(engine::ToJson(envelope.value));
+}
+
+bool FaultServer::SendAvatar(int socket) {
+    std::string picture;
+    std::size_t bytes = 0;
+    {
+        const std::lock_guard lock(_mutex);
+        picture = _avatar;
+        bytes = std::max(_avatarBytes, _avatar.size());
+        ++_avatarsReplaced;
+    }
+    if (!SendAll(socket, Response(200, picture, bytes))) {
+        return false;
+    }
+    // The padding goes out as the client takes it: a client that stops reading past its cap
+    // closes the connection, and the layer never holds the whole body.
+    const std::string zeros(64 * 1024, '\0');
+    for (std::size_t sent = picture.size(); sent < bytes && !_stopping;) {
+        const std::size_t part = std::min(zeros.size(), bytes - sent);
+        if (!SendAll(socket, std::string_view(zeros).substr(0, part))) {
+            return false;
+        }
+        sent += part;
+    }
+    return true;
 }
 
 std::map<std::string, int, std::less<>> FaultServer::Injected() const {
@@ -384,7 +463,7 @@ void FaultServer::Serve(int socket) {
     HttpRequest request;
     // An answer that went out whole: recorded, and counted for calls that wait for the next.
     const auto answer = [this, socket](const std::string& id, const std::string& token,
-                                       const std::string& body) {
+                                       const std::string& body, const std::string& sent) {
         {
             const std::lock_guard lock(_mutex);
             if (!token.empty() &&
@@ -393,16 +472,27 @@ void FaultServer::Serve(int socket) {
             }
             _answers[id].push_back(body);
         }
-        const bool sent = SendAll(socket, Response(200, body, body.size()));
+        const bool whole = SendAll(socket, Response(200, sent, sent.size()));
         {
             const std::lock_guard lock(_mutex);
             ++_answersSent;
         }
         _answered.notify_all();
-        return sent;
+        return whole;
     };
     while (ReadRequest(socket, buffer, request, _stopping)) {
         if (request.method != "POST") {
+            bool replaced = false;
+            {
+                const std::lock_guard lock(_mutex);
+                replaced = !_avatar.empty() && request.path.rfind("/avatar/", 0) == 0;
+            }
+            if (replaced) {
+                if (!SendAvatar(socket)) {
+                    break;
+                }
+                continue;
+            }
             const auto [status, body] = _backend.get(request.target);
             if (!SendAll(socket, Response(status, body, body.size()))) {
                 break;
@@ -436,7 +526,8 @@ void FaultServer::Serve(int socket) {
                 } else if (plan.fault == Fault::Reorder) {
                     WaitForNextAnswer(sentBefore, plan.holdMs);
                 }
-                if (!answer(id, token, *served)) {
+                const auto rewritten = Rewrite(id, token, *served);
+                if (!answer(id, token, *served, rewritten.value_or(*served))) {
                     ::close(socket);
                     return;
                 }

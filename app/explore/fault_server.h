@@ -4,11 +4,13 @@
 // accepts, a refusal with a chosen code and action, a success whose answer text is not the
 // call's record, the answer late (within the limit), the call twice to the server, or the
 // answer only after the next call went out. Every other call is served as the real server
-// would. Behind it is either a GameServer object (tests), or a server at an upstream URL on
-// 127.0.0.1 (the game's exploration runs: that server may stop and start again; while it is
-// away, calls are reset). Written on raw sockets (HTTP/1.1, keep-alive, Content-Length bodies)
-// because a reset or a short body cannot be made with an HTTP library; it listens on 127.0.0.1
-// at a free port in a thread of its own from construction to destruction.
+// would, unless answers are rewritten (RewriteAnswers: deciphered, changed, sealed again under
+// the session's key) or avatars replaced (ServeAvatars: a picture bomb, a body far too large).
+// Behind it is either a GameServer object (tests), or a server at an upstream URL on 127.0.0.1 (the
+// game's exploration runs: that server may stop and start again; while it is away, calls are
+// reset). Written on raw sockets (HTTP/1.1, keep-alive, Content-Length bodies) because a reset or a
+// short body cannot be made with an HTTP library; it listens on 127.0.0.1 at a free port in a
+// thread of its own from construction to destruction.
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +29,8 @@
 namespace server {
 class GameServer;
 }
+
+class Cryption;
 
 namespace app {
 
@@ -99,6 +104,19 @@ class FaultServer {
     /// `faults` in turn, from now on.
     void PlanRotation(int period, std::vector<FaultPlan> faults);
     void ClearPlans();
+    /// The answer text of a successful call of `id`, changed; empty: as the server sent it.
+    using AnswerRewrite =
+        std::function<std::optional<std::string>(std::string_view id, const std::string& answer)>;
+    /// From now on every successful answer but the handshake's goes through `rewrite` (empty:
+    /// none does).
+    void RewriteAnswers(AnswerRewrite rewrite);
+    /// From now on every GET of "/avatar/..." is answered 200 with `picture` followed by zero
+    /// bytes up to `bodyBytes` in all, sent as the client reads them; an empty picture: as the
+    /// server behind answers.
+    void ServeAvatars(std::string picture, std::size_t bodyBytes = 0);
+    /// Answers changed by the rewrite, by API id; avatars replaced.
+    std::map<std::string, int, std::less<>> Rewritten() const;
+    int AvatarsReplaced() const;
     /// The faults given so far, by API id and by kind.
     std::map<std::string, int, std::less<>> Injected() const;
     std::map<Fault, int> InjectedKinds() const;
@@ -108,7 +126,8 @@ class FaultServer {
     std::int64_t TotalCalls() const;
     /// Calls of `id` seen so far, faulty or not.
     int Calls(std::string_view id) const;
-    /// Every "token" header seen, and the bodies of the answers to `id` that went out whole.
+    /// Every "token" header seen, and the bodies of the answers to `id` that went out whole (as
+    /// the server sent them, before any rewrite).
     std::vector<std::string> Tokens() const;
     std::vector<std::string> Answers(std::string_view id) const;
     /// The session keys of the handshakes that went out whole, read with `bootstrapKey`; an
@@ -126,6 +145,13 @@ class FaultServer {
     /// `envelope` enciphered under the key of `token`'s session, or under the bootstrap key for
     /// a token no handshake gave out.
     std::string SealFor(std::string_view token, const std::string& envelope) const;
+    /// The cipher of `token`'s session, or the bootstrap key's for a token no handshake gave.
+    std::shared_ptr<Cryption> CipherFor(std::string_view token) const;
+    /// `body` (an answer of `id` to `token`) through the rewrite; empty: unchanged.
+    std::optional<std::string> Rewrite(const std::string& id, const std::string& token,
+                                       const std::string& body);
+    /// Answers a GET of an avatar with the replacement; false when the connection is gone.
+    bool SendAvatar(int socket);
 
     FaultBackend _backend;
     /// The game server's (empty: its default); the faults that answer as a session find the
@@ -152,6 +178,11 @@ class FaultServer {
     std::condition_variable _answered;
     std::vector<std::thread> _connections;
     std::vector<int> _sockets;
+    AnswerRewrite _rewrite;
+    std::map<std::string, int, std::less<>> _rewritten;
+    std::string _avatar;
+    std::size_t _avatarBytes = 0;
+    int _avatarsReplaced = 0;
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The fault layer in front of a server at an upstream URL, as exploration runs use it: what
 // reaches the server behind and what the client gets, for each kind of fault; two calls out at
-// once answered in the other order; a server behind that goes away and comes back.
+// once answered in the other order; a server behind that goes away and comes back; avatars
+// replaced.
 #include "app/explore/fault_server.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,33 @@ TEST(FaultLayer, CallsAreResetWhileTheServerBehindIsAwayAndGoThroughWhenItIsBack
     const auto notice = client.Get("/adcallback?id=42");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->body, "ad 42");
+}
+
+TEST(FaultLayer, ReplacedAvatarsArePaddedToTheirSizeAndOtherGetsPassOn) {
+    Upstream upstream;
+    Layered layered(upstream.Url());
+    const std::string picture = "PICTURE";
+    layered.layer.ServeAvatars(picture, 3 * 64 * 1024 + 5);
+    httplib::Client client(layered.layer.Url(""));
+    const auto avatar = client.Get(
+        "/avatar/10000001"
+        "96");
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->status, 200);
+    ASSERT_EQ(avatar->body.size(), 3u * 64 * 1024 + 5);
+    EXPECT_EQ(avatar->body.substr(0, picture.size()), picture);
+    EXPECT_EQ(avatar->body.find_first_not_of('\0', picture.size()), std::string::npos);
+    const auto notice = client.Get("/adcallback?id=7");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->body, "ad 7");
+    EXPECT_EQ(layered.layer.AvatarsReplaced(), 1);
+
+    layered.layer.ServeAvatars({});
+    const auto passed = client.Get(
+        "/avatar/10000001"
+        "96");
+    ASSERT_TRUE(passed);
+    EXPECT_EQ(passed->status, 404) << "the server behind has no avatars";
 }
 
 }  // namespace
