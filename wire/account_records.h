@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/json/json_fields.h"
+#include "wire/field_check.h"
 #include "wire/status_records.h"
 
 namespace wire {
@@ -25,6 +26,12 @@ struct BonusPlayerInfo {
                            engine::JsonField("photo", &BonusPlayerInfo::photo),
                            engine::JsonField("timeStr", &BonusPlayerInfo::timeStr));
 };
+
+inline void CheckFields(FieldCheck& check, const BonusPlayerInfo& info) {
+    check.Text("nickName", info.nickName, kMaxNickNameLength);
+    check.Address("photo", info.photo, true);
+    check.Text("timeStr", info.timeStr, kMaxLabelLength);
+}
 
 /// The answer of "getBonusDetails".
 struct BonusData {
@@ -47,6 +54,16 @@ struct BonusData {
         engine::JsonField("bonusPlayerInfos", &BonusData::bonusPlayerInfos));
 };
 
+inline void CheckFields(FieldCheck& check, const BonusData& data) {
+    check.Cash("yesterdayIncome", data.yesterdayIncome);
+    check.Cash("historyIncome", data.historyIncome);
+    check.Cash("oneBuildingYesterdayIncome", data.oneBuildingYesterdayIncome);
+    check.Count("bonusBuildingNum", data.bonusBuildingNum);
+    check.Count("todayNewAddBonusBuildingNum", data.todayNewAddBonusBuildingNum);
+    check.Count("todayCanAddBonusBuildingNum", data.todayCanAddBonusBuildingNum);
+    check.Each("bonusPlayerInfos", data.bonusPlayerInfos);
+}
+
 }  // namespace RedPocketDetailView
 
 /// The RecordItem::redPocketType of a withdrawal.
@@ -64,6 +81,12 @@ struct RecordItem {
         engine::JsonField("redPocketType", &RecordItem::redPocketType));
 };
 
+/// The type picks a string-table key; an unknown one shows the key, so any type is read.
+inline void CheckFields(FieldCheck& check, const RecordItem& item) {
+    check.Text("time", item.time, kMaxLabelLength);
+    check.SignedCash("rmb", item.rmb);
+}
+
 struct RecordResp {
     /// In display order.
     std::vector<RecordItem> records;
@@ -71,6 +94,10 @@ struct RecordResp {
     static constexpr auto Fields =
         engine::JsonFields(engine::JsonField("records", &RecordResp::records));
 };
+
+inline void CheckFields(FieldCheck& check, const RecordResp& answer) {
+    check.Each("records", answer.records);
+}
 
 namespace WithDrawView {
 
@@ -91,6 +118,10 @@ struct WithDrawResp {
                            engine::JsonField("withDrawList", &WithDrawResp::withDrawList));
 };
 
+inline void CheckFields(FieldCheck& check, const WithDrawResp& answer) {
+    check.Cash("rmb", answer.rmb);
+}
+
 }  // namespace WithDrawView
 
 struct RefreshResp {
@@ -98,6 +129,10 @@ struct RefreshResp {
 
     static constexpr auto Fields = engine::JsonFields(engine::JsonField("rmb", &RefreshResp::rmb));
 };
+
+inline void CheckFields(FieldCheck& check, const RefreshResp& answer) {
+    check.Cash("rmb", answer.rmb);
+}
 
 struct SignInResp {
     SignInData signInData;
@@ -107,6 +142,11 @@ struct SignInResp {
         engine::JsonFields(engine::JsonField("signInData", &SignInResp::signInData),
                            engine::JsonField("money", &SignInResp::money));
 };
+
+inline void CheckFields(FieldCheck& check, const SignInResp& answer) {
+    check.Nested("signInData", answer.signInData);
+    check.Gold("money", answer.money);
+}
 
 struct GetOnlineTaskRewardResp {
     OnlineRewardDailyTaskInfo taskInfo;
@@ -118,6 +158,12 @@ struct GetOnlineTaskRewardResp {
         engine::JsonField("currentPocketRMB", &GetOnlineTaskRewardResp::currentPocketRMB),
         engine::JsonField("totalRMB", &GetOnlineTaskRewardResp::totalRMB));
 };
+
+inline void CheckFields(FieldCheck& check, const GetOnlineTaskRewardResp& answer) {
+    check.Nested("taskInfo", answer.taskInfo);
+    check.Cash("currentPocketRMB", answer.currentPocketRMB);
+    check.Cash("totalRMB", answer.totalRMB);
+}
 
 struct SubmitRealNameReq {
     std::string name;
@@ -139,6 +185,11 @@ struct SubmitRealNameResp {
         engine::JsonField("playerTotalMoney", &SubmitRealNameResp::playerTotalMoney));
 };
 
+inline void CheckFields(FieldCheck& check, const SubmitRealNameResp& answer) {
+    check.Gold("rewardMoney", answer.rewardMoney);
+    check.Gold("playerTotalMoney", answer.playerTotalMoney);
+}
+
 struct BonusBuildingScheduleResp {
     /// Progress towards the next bonus building, in percent.
     float schedule = 0;
@@ -146,6 +197,10 @@ struct BonusBuildingScheduleResp {
     static constexpr auto Fields =
         engine::JsonFields(engine::JsonField("schedule", &BonusBuildingScheduleResp::schedule));
 };
+
+inline void CheckFields(FieldCheck& check, const BonusBuildingScheduleResp& answer) {
+    check.Percent("schedule", answer.schedule);
+}
 
 struct RankItem {
     std::int32_t rank = 0;
@@ -159,6 +214,13 @@ struct RankItem {
         engine::JsonField("photo", &RankItem::photo), engine::JsonField("level", &RankItem::level));
 };
 
+/// A rank is only shown, as a number, whatever its value.
+inline void CheckFields(FieldCheck& check, const RankItem& item) {
+    check.Text("nickName", item.nickName, kMaxNickNameLength);
+    check.Address("photo", item.photo, true);
+    check.Level("level", item.level);
+}
+
 struct RankResp {
     std::int32_t myRank = 0;
     /// Best first.
@@ -168,5 +230,9 @@ struct RankResp {
         engine::JsonFields(engine::JsonField("myRank", &RankResp::myRank),
                            engine::JsonField("rankItems", &RankResp::rankItems));
 };
+
+inline void CheckFields(FieldCheck& check, const RankResp& answer) {
+    check.Each("rankItems", answer.rankItems);
+}
 
 }  // namespace wire

@@ -3,6 +3,9 @@
 // is NoBody is sent with no body at all (not "{}"); its answer is still a full envelope.
 // "connect" and "wlogin" go to the login server, all others to the game server.
 //
+// Every answer record has its field rules beside it (CheckFields, see field_check.h); an answer
+// that breaks them is refused as one that cannot be read.
+//
 // ApiCalls is the one list of calls: the client's typed calls, the reference server's dispatch
 // and the tests iterate it (ForEachApiCall), so adding a call is one descriptor here, its entry
 // in the list, and its handlers.
@@ -17,6 +20,7 @@
 #include "wire/account_records.h"
 #include "wire/building_records.h"
 #include "wire/config_records.h"
+#include "wire/field_check.h"
 #include "wire/login_records.h"
 #include "wire/reward_records.h"
 #include "wire/session_records.h"
@@ -58,6 +62,9 @@ struct ApiCall {
                                      ((std::is_same_v<R, typename OtherForms::Request> &&
                                        std::is_same_v<A, typename OtherForms::Answer>) ||
                                       ...);
+    /// Every answer record this call can be read as has its field rules (field_check.h).
+    static constexpr bool kAnswersChecked =
+        CheckedRecord<Answer> && (CheckedRecord<typename OtherForms::Answer> && ...);
 };
 
 using Connect = ApiCall<"connect", Network::ConnectReq, Network::ConnectResp>;
@@ -126,9 +133,17 @@ constexpr bool IdsAreUnique() {
     return clashes == 0;
 }
 
+constexpr bool AnswersAreChecked() {
+    bool checked = true;
+    ForEachApiCall([&](auto call) { checked = checked && call.kAnswersChecked; });
+    return checked;
+}
+
 }  // namespace detail
 
 static_assert(detail::IdsAreUnique(), "two calls of ApiCalls share an API id");
+static_assert(detail::AnswersAreChecked(),
+              "declare CheckFields beside every answer record of ApiCalls (field_check.h)");
 
 }  // namespace api
 

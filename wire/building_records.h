@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/json/json_fields.h"
+#include "wire/field_check.h"
 #include "wire/status_records.h"
 
 namespace wire::Model {
@@ -25,6 +26,10 @@ struct CollectResp {
         engine::JsonFields(engine::JsonField("income", &CollectResp::income));
 };
 
+inline void CheckFields(FieldCheck& check, const CollectResp& answer) {
+    check.Gold("income", answer.income);
+}
+
 struct LevelUpResp {
     std::int32_t level = 0;
     float money = 0;
@@ -38,6 +43,14 @@ struct LevelUpResp {
                            engine::JsonField("success", &LevelUpResp::success),
                            engine::JsonField("statusInfo", &LevelUpResp::statusInfo));
 };
+
+/// Whether the level table has the level (and, after a failure, the one above) is the model's
+/// check.
+inline void CheckFields(FieldCheck& check, const LevelUpResp& answer) {
+    check.Level("level", answer.level);
+    check.Gold("money", answer.money);
+    check.Nested("statusInfo", answer.statusInfo);
+}
 
 }  // namespace wire::Model
 
@@ -54,5 +67,9 @@ struct GoldResp {
                            engine::JsonField("todayOver", &GoldResp::todayOver),
                            engine::JsonField("addMoney", &GoldResp::addMoney));
 };
+
+inline void CheckFields(FieldCheck& check, const GoldResp& answer) {
+    check.Gold("addMoney", answer.addMoney);
+}
 
 }  // namespace wire::MainPage

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/json/json_fields.h"
+#include "wire/field_check.h"
 
 namespace wire::Config {
 
@@ -37,6 +38,17 @@ struct BuildingInfo {
                            engine::JsonField("hasRodPocket", &BuildingInfo::hasRodPocket));
 };
 
+/// An interval of 0 is the model's own case (a level that produces nothing).
+inline void CheckFields(FieldCheck& check, const BuildingInfo& info) {
+    check.Level("level", info.level);
+    check.Wait("interval", info.interval);
+    check.Gold("income", info.income);
+    check.Gold("limit", info.limit);
+    check.Gold("levelup", info.levelup);
+    check.Gold("reward", info.reward);
+    check.Gold("noMoneyReward", info.noMoneyReward);
+}
+
 struct WithDrawItem {
     std::int32_t id = 0;
     /// Cash taken from the balance.
@@ -50,6 +62,11 @@ struct WithDrawItem {
                            engine::JsonField("actualAmount", &WithDrawItem::actualAmount));
 };
 
+inline void CheckFields(FieldCheck& check, const WithDrawItem& item) {
+    check.Cash("amount", item.amount);
+    check.Cash("actualAmount", item.actualAmount);
+}
+
 /// Read from the text of ConfigResp::misc.
 struct Misc {
     /// Cool-down of the gold button, in seconds already.
@@ -58,6 +75,12 @@ struct Misc {
     static constexpr auto Fields =
         engine::JsonFields(engine::JsonField("getGoldCD", &Misc::getGoldCD));
 };
+
+/// The gold button's cool-down, in seconds. 0 means none: every gold claim still takes a run
+/// of taps, so no cool-down can make the client call by itself.
+inline void CheckFields(FieldCheck& check, const Misc& misc) {
+    check.Wait("getGoldCD", static_cast<double>(misc.getGoldCD) * 1000);
+}
 
 struct ConfigResp {
     std::vector<BuildingInfo> level;
@@ -70,5 +93,11 @@ struct ConfigResp {
                            engine::JsonField("misc", &ConfigResp::misc),
                            engine::JsonField("withdraw", &ConfigResp::withdraw));
 };
+
+/// The misc text is read, and checked, as Misc by Config.
+inline void CheckFields(FieldCheck& check, const ConfigResp& answer) {
+    check.Each("level", answer.level);
+    check.Each("withdraw", answer.withdraw);
+}
 
 }  // namespace wire::Config

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/json/json_fields.h"
+#include "wire/field_check.h"
 #include "wire/status_records.h"
 
 namespace wire::StartPage {
@@ -38,6 +39,13 @@ struct WResponse {
                            engine::JsonField("serverURL", &WResponse::serverURL),
                            engine::JsonField("shareId", &WResponse::shareId));
 };
+
+/// The address and the id are stored on the device and sent or logged with later calls.
+inline void CheckFields(FieldCheck& check, const WResponse& answer) {
+    check.Id("playerId", answer.playerId, false);
+    check.Address("serverURL", answer.serverURL, false);
+    check.Text("shareId", answer.shareId, kMaxIdLength);
+}
 
 struct LoginReq {
     std::string playerId;
@@ -96,5 +104,27 @@ struct LoginResp {
         engine::JsonField("flyRedPocketStatusInfo", &LoginResp::flyRedPocketStatusInfo),
         engine::JsonField("flyMoneyBoxStatusInfo", &LoginResp::flyMoneyBoxStatusInfo));
 };
+
+/// A time away of 0 or less produces nothing (a server clock set back gives one); a reload time
+/// of 0 or less is held to a floor by the start page.
+inline void CheckFields(FieldCheck& check, const LoginResp& answer) {
+    check.Level("level", answer.level);
+    check.Gold("money", answer.money);
+    check.WaitUpTo("passTime", answer.passTime, kMaxTimeAwayMs);
+    check.WaitUpTo("nextReloadTime", answer.nextReloadTime);
+    check.Cash("oneBuildingYesterdayIncome", answer.oneBuildingYesterdayIncome);
+    check.Cash("rmb", answer.rmb);
+    check.Text("nickName", answer.nickName, kMaxNickNameLength);
+    check.Address("photo", answer.photo, true);
+    check.Nested("redPocketRainData", answer.redPocketRainData);
+    check.Nested("lvUpRedPocketStatusInfo", answer.lvUpRedPocketStatusInfo);
+    check.Nested("onlineRewardStatusInfo", answer.onlineRewardStatusInfo);
+    check.Nested("signInData", answer.signInData);
+    check.Nested("onlineRewardDailyTaskInfo", answer.onlineRewardDailyTaskInfo);
+    check.Count("todayADRemainCount", answer.todayADRemainCount);
+    check.Count("ADCD", answer.ADCD);
+    check.Nested("flyRedPocketStatusInfo", answer.flyRedPocketStatusInfo);
+    check.Nested("flyMoneyBoxStatusInfo", answer.flyMoneyBoxStatusInfo);
+}
 
 }  // namespace wire::StartPage

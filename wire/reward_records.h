@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/json/json_fields.h"
+#include "wire/field_check.h"
 #include "wire/status_records.h"
 
 namespace wire {
@@ -29,6 +30,12 @@ struct GetLvUpRedPocketResp {
         engine::JsonField("totalRMB", &GetLvUpRedPocketResp::totalRMB));
 };
 
+inline void CheckFields(FieldCheck& check, const GetLvUpRedPocketResp& answer) {
+    check.Nested("statusInfo", answer.statusInfo);
+    check.Cash("currentPocketRMB", answer.currentPocketRMB);
+    check.Cash("totalRMB", answer.totalRMB);
+}
+
 /// The values of ShakeResp::shakeEventType.
 inline constexpr std::int32_t kShakeInterstitialAd = 1;
 inline constexpr std::int32_t kShakeGold = 2;
@@ -47,6 +54,17 @@ struct ShakeResp {
                            engine::JsonField("eventValue", &ShakeResp::eventValue));
 };
 
+/// The amount is cash for a red pocket and gold otherwise.
+inline void CheckFields(FieldCheck& check, const ShakeResp& answer) {
+    check.OneOf("shakeEventType", answer.shakeEventType,
+                {kShakeInterstitialAd, kShakeGold, kShakeRedPocket});
+    if (answer.shakeEventType == kShakeRedPocket) {
+        check.Cash("eventValue", answer.eventValue);
+    } else {
+        check.Gold("eventValue", answer.eventValue);
+    }
+}
+
 /// The answer of "getOnlineReward"; the name is spelled as the server spells it.
 struct OnlieRewardResp {
     OnlineRewardStatusInfo statusInfo;
@@ -61,6 +79,13 @@ struct OnlieRewardResp {
                            engine::JsonField("dailyTaskInfo", &OnlieRewardResp::dailyTaskInfo));
 };
 
+inline void CheckFields(FieldCheck& check, const OnlieRewardResp& answer) {
+    check.Nested("statusInfo", answer.statusInfo);
+    check.Gold("money", answer.money);
+    check.Gold("totalMoney", answer.totalMoney);
+    check.Nested("dailyTaskInfo", answer.dailyTaskInfo);
+}
+
 struct RedPocketRainResp {
     float addRmb = 0;
     float rmb = 0;
@@ -71,6 +96,12 @@ struct RedPocketRainResp {
         engine::JsonField("rmb", &RedPocketRainResp::rmb),
         engine::JsonField("redPocketRainData", &RedPocketRainResp::redPocketRainData));
 };
+
+inline void CheckFields(FieldCheck& check, const RedPocketRainResp& answer) {
+    check.Cash("addRmb", answer.addRmb);
+    check.Cash("rmb", answer.rmb);
+    check.Nested("redPocketRainData", answer.redPocketRainData);
+}
 
 struct GetFlyMoneyBoxRewardResp {
     FlyMoneyBoxStatusInfo statusInfo;
@@ -83,6 +114,12 @@ struct GetFlyMoneyBoxRewardResp {
         engine::JsonField("currentRewardMoney", &GetFlyMoneyBoxRewardResp::currentRewardMoney));
 };
 
+inline void CheckFields(FieldCheck& check, const GetFlyMoneyBoxRewardResp& answer) {
+    check.Nested("statusInfo", answer.statusInfo);
+    check.Gold("playerTotalMoney", answer.playerTotalMoney);
+    check.Gold("currentRewardMoney", answer.currentRewardMoney);
+}
+
 struct GetFlyRedPocketRewardResp {
     FlyRedPocketStatusInfo statusInfo;
     float currentRewardRmb = 0;
@@ -93,6 +130,12 @@ struct GetFlyRedPocketRewardResp {
         engine::JsonField("currentRewardRmb", &GetFlyRedPocketRewardResp::currentRewardRmb),
         engine::JsonField("playerTotalRmb", &GetFlyRedPocketRewardResp::playerTotalRmb));
 };
+
+inline void CheckFields(FieldCheck& check, const GetFlyRedPocketRewardResp& answer) {
+    check.Nested("statusInfo", answer.statusInfo);
+    check.Cash("currentRewardRmb", answer.currentRewardRmb);
+    check.Cash("playerTotalRmb", answer.playerTotalRmb);
+}
 
 /// The answer of "shakeReward": the gold reward dialog reads the gold balance, the shake red
 /// pocket dialog the cash balance.
@@ -106,6 +149,12 @@ struct ShakeRewardResp {
         engine::JsonField("playerTotalRMB", &ShakeRewardResp::playerTotalRMB),
         engine::JsonField("todayADRemainCount", &ShakeRewardResp::todayADRemainCount));
 };
+
+inline void CheckFields(FieldCheck& check, const ShakeRewardResp& answer) {
+    check.Gold("playerTotalMoney", answer.playerTotalMoney);
+    check.Cash("playerTotalRMB", answer.playerTotalRMB);
+    check.Count("todayADRemainCount", answer.todayADRemainCount);
+}
 
 // "levelupreward" has two forms: the level-up reward dialog names the ad it showed, the fail
 // reward dialog sends the empty object "{}". The server answers both alike; each dialog reads
@@ -131,6 +180,12 @@ struct LevelUpRewardResp {
         engine::JsonField("todayADRemainCount", &LevelUpRewardResp::todayADRemainCount));
 };
 
+inline void CheckFields(FieldCheck& check, const LevelUpRewardResp& answer) {
+    check.Gold("money", answer.money);
+    check.Gold("rewardMoney", answer.rewardMoney);
+    check.Count("todayADRemainCount", answer.todayADRemainCount);
+}
+
 }  // namespace LevelUpRewardView
 
 namespace FailRewardView {
@@ -148,6 +203,11 @@ struct LevelUpRewardResp {
         engine::JsonField("money", &LevelUpRewardResp::money),
         engine::JsonField("todayADRemainCount", &LevelUpRewardResp::todayADRemainCount));
 };
+
+inline void CheckFields(FieldCheck& check, const LevelUpRewardResp& answer) {
+    check.Gold("money", answer.money);
+    check.Count("todayADRemainCount", answer.todayADRemainCount);
+}
 
 }  // namespace FailRewardView
 
@@ -170,6 +230,12 @@ struct NoMoneyLvUpADRewardResp {
         engine::JsonField("totalMoney", &NoMoneyLvUpADRewardResp::totalMoney),
         engine::JsonField("todayADRemainCount", &NoMoneyLvUpADRewardResp::todayADRemainCount));
 };
+
+inline void CheckFields(FieldCheck& check, const NoMoneyLvUpADRewardResp& answer) {
+    check.Gold("addMoney", answer.addMoney);
+    check.Gold("totalMoney", answer.totalMoney);
+    check.Count("todayADRemainCount", answer.todayADRemainCount);
+}
 
 }  // namespace NoMoneyView
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/json/json_fields.h"
+#include "wire/field_check.h"
 
 namespace wire::Network {
 
@@ -26,5 +27,11 @@ struct ConnectResp {
         engine::JsonFields(engine::JsonField("token", &ConnectResp::token),
                            engine::JsonField("signKey", &ConnectResp::signKey));
 };
+
+/// Both are opaque texts; only their size is checked.
+inline void CheckFields(FieldCheck& check, const ConnectResp& answer) {
+    check.Text("token", answer.token, kMaxAnswerText);
+    check.Text("signKey", answer.signKey, kMaxAnswerText);
+}
 
 }  // namespace wire::Network

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/json/json_fields.h"
+#include "wire/field_check.h"
 
 namespace wire {
 
@@ -19,6 +20,11 @@ struct RedPocketRainData {
         engine::JsonField("levelCount", &RedPocketRainData::levelCount),
         engine::JsonField("clickRedPocketRainCD", &RedPocketRainData::clickRedPocketRainCD));
 };
+
+inline void CheckFields(FieldCheck& check, const RedPocketRainData& data) {
+    check.Count("levelCount", data.levelCount);
+    check.Wait("clickRedPocketRainCD", data.clickRedPocketRainCD);
+}
 
 /// The values of LvUpRedPocketStatusInfo::nextPocketStatus.
 inline constexpr std::int32_t kPocketReady = 0;
@@ -35,6 +41,12 @@ struct LvUpRedPocketStatusInfo {
         engine::JsonField("levelLimit", &LvUpRedPocketStatusInfo::levelLimit));
 };
 
+inline void CheckFields(FieldCheck& check, const LvUpRedPocketStatusInfo& info) {
+    check.OneOf("nextPocketStatus", info.nextPocketStatus,
+                {kPocketReady, kPocketLocked, kPocketNoneLeft});
+    check.LevelLimit("levelLimit", info.levelLimit);
+}
+
 struct OnlineRewardStatusInfo {
     bool todayOnlineRewardIsOver = false;
     /// ms until the next online award.
@@ -45,6 +57,10 @@ struct OnlineRewardStatusInfo {
                           &OnlineRewardStatusInfo::todayOnlineRewardIsOver),
         engine::JsonField("nextRewardCD", &OnlineRewardStatusInfo::nextRewardCD));
 };
+
+inline void CheckFields(FieldCheck& check, const OnlineRewardStatusInfo& info) {
+    check.Wait("nextRewardCD", static_cast<double>(info.nextRewardCD));
+}
 
 struct SignInData {
     bool todaySigned = false;
@@ -58,6 +74,11 @@ struct SignInData {
                            engine::JsonField("rewardMoney", &SignInData::rewardMoney));
 };
 
+inline void CheckFields(FieldCheck& check, const SignInData& data) {
+    check.Count("signInDays", data.signInDays);
+    check.Gold("rewardMoney", data.rewardMoney);
+}
+
 struct OnlineRewardDailyTaskInfo {
     bool hasGet = false;
     std::int32_t dailyNeedCount = 0;
@@ -69,6 +90,11 @@ struct OnlineRewardDailyTaskInfo {
         engine::JsonField("todayOnlineRewardCount",
                           &OnlineRewardDailyTaskInfo::todayOnlineRewardCount));
 };
+
+inline void CheckFields(FieldCheck& check, const OnlineRewardDailyTaskInfo& info) {
+    check.Count("dailyNeedCount", info.dailyNeedCount);
+    check.Count("todayOnlineRewardCount", info.todayOnlineRewardCount);
+}
 
 /// The nextRewardCD of the flying rewards that means none is left today; tested before any
 /// conversion to seconds.
@@ -85,6 +111,10 @@ struct FlyMoneyBoxStatusInfo {
                            engine::JsonField("hasAD", &FlyMoneyBoxStatusInfo::hasAD));
 };
 
+inline void CheckFields(FieldCheck& check, const FlyMoneyBoxStatusInfo& info) {
+    check.WaitOr("nextRewardCD", info.nextRewardCD, kNoneLeftToday);
+}
+
 struct FlyRedPocketStatusInfo {
     /// ms until the next flying red pocket, or kNoneLeftToday.
     std::int64_t nextRewardCD = 0;
@@ -92,5 +122,9 @@ struct FlyRedPocketStatusInfo {
     static constexpr auto Fields = engine::JsonFields(
         engine::JsonField("nextRewardCD", &FlyRedPocketStatusInfo::nextRewardCD));
 };
+
+inline void CheckFields(FieldCheck& check, const FlyRedPocketStatusInfo& info) {
+    check.WaitOr("nextRewardCD", info.nextRewardCD, kNoneLeftToday);
+}
 
 }  // namespace wire

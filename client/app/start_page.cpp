@@ -1,6 +1,8 @@
 #include "client/app/start_page.h"
 
 #include <cmath>
+#include <cstddef>
+#include <string_view>
 #include <utility>
 
 #include "client/app/scene_loader.h"
@@ -18,11 +20,21 @@
 #include "engine/json/json_reader.h"
 #include "engine/store/key_value_store.h"
 #include "engine/text/format.h"
+#include "wire/field_check.h"
 #include "wire/login_records.h"
 
 namespace {
 
 constexpr float kWaitSeconds = 3;
+// A reload logs in from the handshake again (three calls and the progress bar), so no answer may
+// ask for one so soon that the client logs in over and over. A reload time of 0 or less names no
+// time at all and is held at a minute; a positive one is honoured down to the start page's own
+// wait between tries. The reference server asks for one an hour.
+constexpr float kReloadWithoutTimeSeconds = 60;
+constexpr float kReloadFloorSeconds = kWaitSeconds;
+// The host's install data is a small JSON object naming the inviter; it is sent back to the host
+// whole, so a longer one is dropped.
+constexpr std::size_t kMaxInstallData = 1024;
 constexpr float kTipsHoldSeconds = 0.5f;
 constexpr char kProgressSequence[] = "Progress";
 constexpr char kTipsSequence[] = "Tips";
@@ -63,10 +75,24 @@ void StartPage::Awake() {
     _loginResp = {};
 }
 
+// A stored value that could not have come from a good "wlogin" answer is treated as absent, so
+// that the device logs in as a new one.
+std::string StartPage::StoredText(std::string_view key,
+                                  std::string_view (*fault)(std::string_view)) const {
+    std::string value = GetWorld().Store().GetString(key);
+    if (value.empty()) {
+        return value;
+    }
+    if (const std::string_view why = fault(value); !why.empty()) {
+        GetLog().Warning("stored " + std::string(key) + " ignored: " + std::string(why));
+        return {};
+    }
+    return value;
+}
+
 void StartPage::Start() {
-    const engine::KeyValueStore& store = GetWorld().Store();
-    _playerId = store.GetString(kPlayerIdKey);
-    _serverURL = store.GetString(kServerUrlKey);
+    _playerId = StoredText(kPlayerIdKey, wire::IdFault);
+    _serverURL = StoredText(kServerUrlKey, wire::AddressFault);
     if (_playerId.empty() || _serverURL.empty()) {
         return;
     }
@@ -113,6 +139,11 @@ void StartPage::WLoginCallBack(const std::string& code) {
         return;
     }
     if (code.empty()) {
+        ShowLogin(true);
+        return;
+    }
+    if (code.size() > wire::kMaxIdLength) {
+        GetLog().Warning("WeChat login answer ignored: the code is longer than its cap");
         ShowLogin(true);
         return;
     }
@@ -204,12 +235,20 @@ void StartPage::SendWLogin() {
     WReq request;
     request.code = _code;
     std::string install = SDKManager::Instance()->GetInstallData();
+    if (install.size() > kMaxInstallData) {
+        GetLog().Warning("install data ignored: longer than its cap");
+        install.clear();
+    }
     if (!install.empty()) {
         const auto share = engine::FromJson<ShareJson>(install);
         if (!share) {
             GetLog().Warning("install data unreadable, no inviter sent: " + share.error);
+        } else if (const std::string_view fault = wire::IdFault(share.value.playerId);
+                   !fault.empty() && !share.value.playerId.empty()) {
+            GetLog().Warning("install data's inviter ignored: " + std::string(fault));
+        } else {
+            request.shareId = share.value.playerId;
         }
-        request.shareId = share.value.playerId;
     }
     _step = CallServer(
         *this, wire::api::WLogin{}, request,
@@ -260,8 +299,19 @@ void StartPage::ApplyLogin() {
     _progress = 1;
     const LoginResp& login = _loginResp;
     Model& model = *Model::Instance();
-    model.Init(login.level, login.money, TimeUtils::Translate(login.passTime),
-               TimeUtils::Translate(login.nextReloadTime));
+    float reloadTime = TimeUtils::Translate(login.nextReloadTime);
+    if (!(reloadTime >= kReloadFloorSeconds)) {
+        const float held = reloadTime > 0 ? kReloadFloorSeconds : kReloadWithoutTimeSeconds;
+        GetLog().Warning("login's nextReloadTime is below the floor; held at " +
+                         std::to_string(static_cast<int>(held)) + " s");
+        reloadTime = held;
+    }
+    // The model refuses a level its table lacks: the login ends as an unreadable answer does.
+    if (!model.Init(login.level, login.money, TimeUtils::Translate(login.passTime), reloadTime)) {
+        ShowTips(LocalizedText("net_error"));
+        WaitThen(State::Init);
+        return;
+    }
     _state = State::Loading;
 
     Player& player = *model.GetPlayer();

@@ -11,10 +11,12 @@
 // Failures show their message in a small fading tips area (one message at a time; another that
 // arrives meanwhile is dropped) and end in a 3-second wait: a failed handshake is retried without
 // limit, a failed or unreadable "wlogin", "login" or "config" returns to the login button with the
-// in-memory id and address cleared (the stored ones stay). Each login start adds a progress
-// sequence that steps once per frame, after the frame has been drawn, and none is ever stopped:
-// two running sequences move the bar two steps a frame. The main scene loads, and the host hears
-// of the login, once.
+// in-memory id and address cleared (the stored ones stay). A stored id or address that is not one
+// (too long, not http(s)) is logged and treated as absent; a login answer whose level the level
+// table lacks fails the login as an unreadable one does, and its reload time is held to a floor.
+// Each login start adds a progress sequence that steps once per frame, after the frame has been
+// drawn, and none is ever stopped: two running sequences move the bar two steps a frame. The main
+// scene loads, and the host hears of the login, once.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +79,8 @@ class StartPage : public engine::Component {
     void Update() override;
 
   private:
+    /// The stored text under `key`, or empty when `fault` finds it bad (logged once).
+    std::string StoredText(std::string_view key, std::string_view (*fault)(std::string_view)) const;
     /// Takes one queued failure, showing its message when it asks for that; true when one was
     /// taken.
     bool CheckError();

@@ -4,6 +4,7 @@
 #include "client/services/time_utils.h"
 #include "engine/core/reflect.h"
 #include "engine/json/json_reader.h"
+#include "wire/field_check.h"
 
 void Config::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Build", Build);
@@ -37,11 +38,12 @@ void Config::OnConfig(const ConfigResp& answer) {
     }
     _ready = true;
     const auto misc = engine::FromJson<Misc>(answer.misc);
-    if (misc) {
+    const std::string fault = misc ? wire::AnswerFault(misc.value) : misc.error;
+    if (fault.empty()) {
         _cdtime = misc.value.getGoldCD;
     } else {
         _cdtime = 0;
-        GetLog().Error("config misc unreadable, the gold cool-down is 0: " + misc.error);
+        GetLog().Error("config misc unreadable, the gold cool-down is 0: " + fault);
     }
     _withDrawItems = answer.withdraw;
 }

@@ -22,7 +22,24 @@ Building Model::MakeBuilding(std::int32_t level) const {
     return Building(*info);
 }
 
-void Model::Init(std::int32_t level, float money, float passTime, float reloadTime) {
+bool Model::InTable(std::int32_t level) const {
+    if (level < 1) {
+        return false;
+    }
+    const auto& config = Config::Instance();
+    // Without a table nothing tells a level apart; the building of any level then produces
+    // nothing.
+    if (!config || config->BuildingCount() == 0) {
+        return true;
+    }
+    return level <= config->BuildingCount() || config->GetBuildingInfo(level) != nullptr;
+}
+
+bool Model::Init(std::int32_t level, float money, float passTime, float reloadTime) {
+    if (!InTable(level)) {
+        GetLog().Error("login refused: its level is outside the level table");
+        return false;
+    }
     _player.emplace(money, level);
     _reloadTime = reloadTime;
     _building = MakeBuilding(level);
@@ -31,6 +48,7 @@ void Model::Init(std::int32_t level, float money, float passTime, float reloadTi
     _count = 0;
     _break = false;
     _lastTime = GetTime().DeviceNow();
+    return true;
 }
 
 void Model::Update() {
@@ -62,12 +80,16 @@ float Model::Collect() {
     return call.InFlight() ? gold : 0;
 }
 
-void Model::OnCollect(const CollectResp& answer) {
+bool Model::OnCollect(const CollectResp& answer) {
     if (!_player) {
-        return;
+        return false;
     }
-    _player->SetMoney(_player->Money() + answer.income);
+    if (!_player->AddMoney(answer.income)) {
+        GetLog().Error("collect answer refused: the balance would pass the gold bound");
+        return false;
+    }
     _building->_gold = 0;
+    return true;
 }
 
 bool Model::LevelUpCheck() const {
@@ -99,7 +121,15 @@ bool Model::OnLevelUp(const LevelUpResp& resp) {
     if (!_player) {
         return false;
     }
-    // A failed attempt is shown one level up, so that the new building can break.
+    // A failed attempt is shown one level up, so that the new building can break; that level
+    // must be in the table too, which also keeps level + 1 from overflowing.
+    const bool shownAbove = !resp.success;
+    if (!InTable(resp.level) ||
+        (shownAbove &&
+         (resp.level == std::numeric_limits<std::int32_t>::max() || !InTable(resp.level + 1)))) {
+        GetLog().Error("levelup answer refused: its level is outside the level table");
+        return false;
+    }
     _player->LevelUp(resp.success ? resp.level : resp.level + 1, resp.money);
     _break = !resp.success;
     _building = MakeBuilding(_player->Level());
@@ -135,10 +165,8 @@ std::int32_t Model::Consume() {
     return count;
 }
 
-void Model::AddMoney(float money) {
-    if (_player) {
-        _player->AddMoney(money);
-    }
+bool Model::AddMoney(float money) {
+    return _player && _player->AddMoney(money);
 }
 
 void Model::SetMoney(float money) {

@@ -8,8 +8,11 @@
 //
 // A level the configuration lacks, or one whose interval is not positive, is logged once when
 // its building is made and produces nothing; a level-up towards a level without an entry is
-// not offered. Before the first Init there is neither player nor building, and every operation
-// does nothing.
+// not offered. A level outside the table (below 1, or above BuildingCount without an entry) is
+// refused with one log line: by Init and by a level-up answer, whose failure path then runs. Gold
+// the client adds itself (a collect answer, AddMoney) is refused the same way when the sum would
+// pass wire::kMaxGold. Before the first Init there is neither player nor building, and every
+// operation does nothing.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +36,9 @@ class Model : public SingletonBehaviour<Model> {
     /// The platform bridge fills it; empty, the report is skipped.
     std::function<void(std::int32_t level)> onLevelUpReport;
 
-    /// Starts a login's economy: seconds of passTime are produced at once, without coins.
-    void Init(std::int32_t level, float money, float passTime, float reloadTime);
+    /// Starts a login's economy: seconds of passTime are produced at once, without coins. False,
+    /// with nothing changed, when the level is outside the level table.
+    bool Init(std::int32_t level, float money, float passTime, float reloadTime);
 
     /// Null before the first Init.
     Player* GetPlayer() { return _player ? &*_player : nullptr; }
@@ -44,14 +48,15 @@ class Model : public SingletonBehaviour<Model> {
 
     /// Sends "collect" with the gold in the store; the amount asked for, 0 when nothing was sent.
     float Collect();
-    void OnCollect(const CollectResp& answer);
+    /// False when the balance would pass the gold bound; nothing changes then.
+    bool OnCollect(const CollectResp& answer);
     /// Below the last level, with a price the gold reaches and a next level in the table.
     bool LevelUpCheck() const;
     /// Sends "levelup" when the gold reaches the price; the server decides the outcome. False
     /// when nothing was sent. `onFailure` runs when the call fails or its answer cannot be read,
     /// so that the caller can undo what it started (it does not run when nothing was sent).
     bool LevelUp(std::function<void()> onFailure = {});
-    /// True when the answer was applied.
+    /// True when the answer was applied; false for a level outside the table.
     bool OnLevelUp(const LevelUpResp& answer);
     /// Takes the break flag of a failed level-up.
     bool NeedBreak();
@@ -59,7 +64,8 @@ class Model : public SingletonBehaviour<Model> {
     void LevelDown();
     /// Takes the count of cycles completed since the last call.
     std::int32_t Consume();
-    void AddMoney(float money);
+    /// False when the balance would leave 0 to wire::kMaxGold; nothing changes then.
+    bool AddMoney(float money);
     void SetMoney(float money);
 
   protected:
@@ -67,6 +73,8 @@ class Model : public SingletonBehaviour<Model> {
 
   private:
     Building MakeBuilding(std::int32_t level) const;
+    /// 1 to Config's BuildingCount, or a level the table has; without a table any level from 1.
+    bool InTable(std::int32_t level) const;
 
     std::optional<Player> _player;
     std::optional<Building> _building;

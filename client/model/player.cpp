@@ -4,9 +4,19 @@
 #include <cmath>
 
 #include "client/model/config.h"
+#include "wire/field_check.h"
 
 void Player::SetRedRainCd(float seconds) {
     _clickRedPocketRainCD = std::trunc(seconds);
+}
+
+bool Player::AddMoney(float money) {
+    const float sum = _money + money;
+    if (!(sum >= 0 && sum <= wire::kMaxGold)) {
+        return false;
+    }
+    _money = sum;
+    return true;
 }
 
 void Player::Update(float deltaTime) {

@@ -80,7 +80,9 @@ class Player {
     /// Counts the rain, online-award, ad, flying-money-box and flying-red-pocket waits down.
     void Update(float deltaTime);
     void SetMoney(float money) { _money = money; }
-    void AddMoney(float money) { _money = _money + money; }
+    /// Adds gold the server awarded; false, with the balance unchanged, when the sum would leave
+    /// 0 to wire::kMaxGold, so that no sum of answers can run over the float range.
+    bool AddMoney(float money);
     void SetRmb(float rmb) { _rmb = rmb; }
     /// The level-up answer: the new balance, then the new level.
     void LevelUp(std::int32_t level, float money) {

@@ -5,7 +5,10 @@
 // (wire/api_calls.h) and handed to the success handler; an answer that cannot be read is
 // logged with the API id and the reader's error text (a key path and a type, never a value,
 // since answers carry tokens) and goes to the failure handler instead, as
-// CallEnd::AnswerUnreadable. Nothing is queued for it: the player was not told of a failure.
+// CallEnd::AnswerUnreadable. An answer that reads but breaks the field rules of its record
+// (wire/field_check.h: a count below zero, a non-finite or huge amount, a text over its cap) takes
+// the same path, its log line naming the API id and the field. Nothing is queued for either: the
+// player was not told of a failure.
 //
 // Handlers are member functions of the owner or lambdas: the success handler takes the answer
 // record (`void OnRank(const wire::RankResp&)`), the failure handler nothing or a CallEnd.
@@ -19,12 +22,14 @@
 #include "client/net/request.h"
 #include "engine/core/component.h"
 #include "engine/json/json_reader.h"
+#include "wire/field_check.h"
 
 /// Why a failure handler runs.
 enum class CallEnd {
     /// The call failed: time limit, transport, or the server's refusal (its NetError is queued).
     Failed,
-    /// The server answered success with a text that is not the answer record.
+    /// The server answered success with a text that is not the answer record, or with values
+    /// its field rules refuse.
     AnswerUnreadable,
 };
 
@@ -145,6 +150,11 @@ void HandleAnswer(ApiCall call, Owner& owner, const OnAnswer& onAnswer, const st
     const auto answer = engine::FromJson<Answer>(json);
     if (!answer) {
         owner.GetLog().Error(std::string(call.id) + " answer ignored: " + answer.error);
+        net_detail::RunFailure(owner, onFailure, CallEnd::AnswerUnreadable);
+        return;
+    }
+    if (const std::string fault = wire::AnswerFault(answer.value); !fault.empty()) {
+        owner.GetLog().Error(std::string(call.id) + " answer refused: " + fault);
         net_detail::RunFailure(owner, onFailure, CallEnd::AnswerUnreadable);
         return;
     }

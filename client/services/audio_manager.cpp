@@ -15,6 +15,11 @@ void AudioManager::Reflect(engine::FieldVisitor& fields) {
 void AudioManager::Awake() {
     SingletonBehaviour<AudioManager>::Awake();
     _soundIsOn = GetWorld().Store().GetInt(kSoundKey, 0);
+    // Only 0 (on) and 1 (off) are ever written; anything else is a damaged store.
+    if (_soundIsOn != 0 && _soundIsOn != 1) {
+        GetLog().Warning("stored sound switch ignored: neither on nor off");
+        _soundIsOn = 0;
+    }
     for (const auto& clip : AudioClipList) {
         // A clip that failed to load has no name to be asked for.
         if (clip.data) {

@@ -5,7 +5,18 @@
 #include "engine/text/format.h"
 #include "engine/text/number_format.h"
 
+namespace {
+
+// What a label shows for an amount that is not a number at all; answers are checked for this
+// before they are applied, so it only guards against the client's own faults.
+constexpr char kNoAmount[] = "--";
+
+}  // namespace
+
 std::string FormatUtils::Money(float money) {
+    if (!std::isfinite(money)) {
+        return kNoAmount;
+    }
     if (money < 100000.0f) {
         return engine::FormatGeneral(money);
     }
@@ -17,6 +28,9 @@ std::string FormatUtils::Money(float money) {
 }
 
 std::string FormatUtils::Percent(float percent) {
+    if (!std::isfinite(percent)) {
+        return kNoAmount;
+    }
     const float tenths = percent * 10.0f;
     const float cut = std::floor(tenths);
     const float value = cut / 10.0f;
@@ -24,6 +38,9 @@ std::string FormatUtils::Percent(float percent) {
 }
 
 std::string FormatUtils::Rmb(float rmb) {
+    if (!std::isfinite(rmb)) {
+        return kNoAmount;
+    }
     const float magnitude = std::fabs(rmb);
     const float cents = magnitude * 100.0f;
     const float cut = std::floor(cents);

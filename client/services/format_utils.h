@@ -1,7 +1,8 @@
 // The texts of the amounts the player sees: gold (Money), cash (Rmb) and progress percentages
 // (Percent). All three cut surplus digits off instead of rounding, so a shown amount is never
 // more than the amount held. The arithmetic is 32-bit float, one rounded step at a time in a
-// fixed order, so that the same input gives the same text on every device.
+// fixed order, so that the same input gives the same text on every device. An amount that is not
+// finite shows as "--", never as "inf" or "NaN".
 #pragma once
 
 #include <string>

@@ -39,7 +39,13 @@ void GuideData::Awake() {
     _datas.clear();
     const engine::KeyValueStore& store = GetWorld().Store();
     for (const std::string& name : _names) {
-        _datas[name] = store.GetInt(name, DEFAULT);
+        std::int32_t flag = store.GetInt(name, DEFAULT);
+        // Only 0 and 1 are ever written; anything else is a damaged store.
+        if (flag != 0 && flag != 1) {
+            GetLog().Warning("stored guide flag " + name + " ignored: neither 0 nor 1");
+            flag = DEFAULT;
+        }
+        _datas[name] = flag;
     }
 }
 

@@ -56,8 +56,10 @@ void MainPage::SendClickGold() {
 }
 
 void MainPage::OnGoldAnswer(const wire::MainPage::GoldResp& gold) {
-    if (Player* player = GetPlayer()) {
-        player->AddMoney(gold.addMoney);
+    Player* player = GetPlayer();
+    if (player && !player->AddMoney(gold.addMoney)) {
+        GetLog().Error("getGold answer refused: the balance would pass the gold bound");
+        return;
     }
     // A newer gift takes the label over from one still rising.
     StopSequence(kGoldTextSequence);

@@ -509,3 +509,71 @@ TEST_F(StartPageTest, TwoLoginStartsMoveTheBarTwiceAsFastAndLoadTheMainSceneOnce
     EXPECT_TRUE(mainPage) << "the main scene is not loaded again";
     EXPECT_EQ(NickName(), "bob");
 }
+
+// The id and address of "wlogin" are stored on the device and the address is written into
+// every later call's failures: one that is too long or not http(s) ends the step as an
+// unreadable answer does, before anything is stored, and no log line carries it.
+TEST_F(StartPageTest, AWLoginAddressOrIdOutOfBoundsIsRefusedBeforeItIsStored) {
+    // 3,000,000 bytes: still inside the client's body cap once enciphered.
+    const std::string huge(3'000'000, 'a');
+    const struct {
+        const char* name;
+        std::string answer;
+    } cases[] = {
+        {"a 3 MB address",
+         R"({"playerId":"p-9","isNewPlayer":true,"serverURL":"http://)" + huge + R"(/"})"},
+        {"an address that is not http", R"({"playerId":"p-9","serverURL":"ftp://game.example/"})"},
+        {"a 3 MB id", R"({"playerId":")" + huge + R"(","serverURL":"http://127.0.0.1:1/"})"},
+    };
+    test::FaultServer& wire = Faults();
+    int codes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wire.Plan("wlogin", {.fault = test::Fault::Unreadable, .message = c.answer, .times = 1});
+        Run("new-" + std::to_string(codes), wire.Url("/"));
+        LogInWith("dave:" + std::to_string(++codes));
+        StepUntil([&] { return State() == StartPage::State::Wait; });
+        EXPECT_EQ(world->Label(kTips), "网络连接失败");
+        EXPECT_EQ(Stored(StartPage::kPlayerIdKey), "");
+        EXPECT_EQ(Stored(StartPage::kServerUrlKey), "");
+        world->StepFor(3.1);
+        EXPECT_EQ(State(), StartPage::State::Init);
+        EXPECT_TRUE(world->IsActive(kLogin));
+        std::size_t logged = 0;
+        for (const auto& entry : world->Log().Entries()) {
+            EXPECT_LT(entry.text.size(), 1024u);
+            logged += entry.text.size();
+        }
+        EXPECT_LT(logged, 16u * 1024) << "the log holds nothing of the answer";
+        EXPECT_EQ(world->Log().CountContaining(engine::LogLevel::Error, "wlogin answer refused"),
+                  1);
+    }
+}
+
+// What the device holds is read back with the same rules: a stored id or address that no good
+// "wlogin" could have left is logged once and the device logs in as a new one.
+TEST_F(StartPageTest, AStoredIdOrAddressOutOfBoundsCountsAsANewDevice) {
+    const struct {
+        const char* device;
+        std::string playerId;
+        std::string serverUrl;
+    } cases[] = {
+        {"huge-address", "p1", "http://" + std::string(3'000'000, 'a') + "/"},
+        {"ftp-address", "p1", "ftp://127.0.0.1:1/"},
+        {"huge-id", std::string(5000, 'p'), "http://127.0.0.1:1/"},
+        {"id-with-a-line-break", "p1\nfake log line", "http://127.0.0.1:1/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        Seed(c.device, c.playerId, c.serverUrl);
+        Run(c.device);
+        world->StepFor(0.5);
+        EXPECT_TRUE(world->IsActive(kLogin));
+        EXPECT_EQ(State(), StartPage::State::Init);
+        EXPECT_EQ(http.RequestCount(), 0);
+        EXPECT_EQ(world->Log().CountContaining(engine::LogLevel::Warning, "ignored"), 1);
+        for (const auto& entry : world->Log().Entries()) {
+            EXPECT_LT(entry.text.size(), 1024u);
+        }
+    }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -248,4 +250,79 @@ TEST_F(ModelTest, AGapOrABadIntervalInTheTableProducesNothingAndKeepsEverythingE
     EXPECT_EQ(TheBuilding().Process(), 0);
     EXPECT_EQ(TheBuilding().LevelUp(), 400) << "the price is kept";
     EXPECT_EQ(world.log->CountAtLevel(engine::LogLevel::Error), 2);
+}
+
+// Levels outside the table of 6, and the one just past it after a failure: the level-up's
+// failure path runs and the model stays as it was, with no arithmetic that could overflow.
+TEST_F(ModelTest, ALevelUpAnswerOutsideTheLevelTableIsRefused) {
+    const struct {
+        const char* name;
+        std::int32_t level;
+        bool success;
+    } cases[] = {
+        {"the largest level, failed", 2147483647, false},
+        {"the largest level", 2147483647, true},
+        {"the smallest level, failed", -2147483648, false},
+        {"the smallest level", -2147483648, true},
+        {"level 0", 0, true},
+        {"one past the table", 7, true},
+        {"the last level, failed", 6, false},
+    };
+    test::FakeGameServer::Connect(world, *network);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.log->Clear();
+        model->Init(3, 900, 0, 1000);
+        server.Succeed("levelup", LevelUpAnswer(c.level, 5, c.success));
+        int failures = 0;
+        ASSERT_TRUE(model->LevelUp([&] { ++failures; }));
+        test::FakeGameServer::StepUntil(world, [&] { return failures > 0; });
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(ThePlayer().Level(), 3);
+        EXPECT_EQ(ThePlayer().Money(), 900) << "nothing of the answer is applied";
+        EXPECT_EQ(TheBuilding().Level(), 3);
+        EXPECT_FALSE(model->NeedBreak());
+        EXPECT_EQ(world.log->CountAtLevel(engine::LogLevel::Error), 1);
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ModelTest, InitRefusesALevelOutsideTheTableAndKeepsThePlayerBefore) {
+    model->Init(2, 50, 0, 1000);
+    const std::int32_t levels[] = {std::numeric_limits<std::int32_t>::min(), -1, 0, 7,
+                                   std::numeric_limits<std::int32_t>::max()};
+    for (const std::int32_t level : levels) {
+        model->Init(level, 1, 0, 1000);
+        EXPECT_EQ(ThePlayer().Level(), 2) << level;
+        EXPECT_EQ(ThePlayer().Money(), 50) << level;
+    }
+    EXPECT_EQ(world.log->CountContaining(engine::LogLevel::Error, "outside the level table"), 5);
+}
+
+// Gold the model adds itself: a collect answer that would carry the balance past the gold bound
+// is refused and the store keeps its gold, so the balance never runs over the float range.
+TEST_F(ModelTest, ACollectThatWouldPassTheGoldBoundIsRefused) {
+    const struct {
+        const char* name;
+        float money;
+        const char* income;
+    } cases[] = {
+        {"the top of the float range", 3.4028230e38f, "3.4028230e38"},
+        {"just under the bound plus the bound", 9e11f, "1e12"},
+        {"the bound plus a collect", 1e12f, "1e6"},
+    };
+    test::FakeGameServer::Connect(world, *network);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.log->Clear();
+        model->Init(2, c.money, 5, 1000);
+        server.Succeed("collect", std::string(R"({"income":)") + c.income + "}");
+        ASSERT_EQ(model->Collect(), 42.5f);
+        test::FakeGameServer::StepUntil(
+            world, [&] { return world.log->CountAtLevel(engine::LogLevel::Error) > 0; });
+        EXPECT_EQ(ThePlayer().Money(), c.money);
+        EXPECT_EQ(TheBuilding().Gold(), 42.5f) << "the store keeps its gold";
+        EXPECT_EQ(world.log->CountAtLevel(engine::LogLevel::Error), 1);
+    }
+    EXPECT_TRUE(std::isfinite(ThePlayer().Money()));
 }

@@ -141,6 +141,59 @@ INSTANTIATE_TEST_SUITE_P(ServerCall, ServerCallUnreadable,
                                            UnreadableCase{"WithoutOne", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An answer that reads but breaks its record's field rules takes the unreadable answer's path:
+// the failure handler, one log line naming the call and the field, never the value.
+TEST_F(ServerCallTest, AnAnswerOutOfRangeIsRefusedLikeAnUnreadableOne) {
+    const struct {
+        const char* id;
+        std::string answer;
+        const char* field;
+        const char* value;
+    } cases[] = {
+        {"refresh", R"({"rmb":-123.456})", "wire.RefreshResp.rmb", "123.456"},
+        {"refresh", R"({"rmb":3.4028230e38})", "wire.RefreshResp.rmb", "3.40282"},
+        {"rank", R"({"myRank":1,"rankItems":[{"level":1},{"level":-2147483648}]})",
+         "wire.RankResp.rankItems[1].level", "2147483648"},
+        {"rank", R"({"rankItems":[{"level":1,"nickName":")" + std::string(5000, 'n') + R"("}]})",
+         "wire.RankResp.rankItems[0].nickName", "nnnnnnnn"},
+        {"levelupreward", R"({"money":10,"todayADRemainCount":-7})",
+         "wire.FailRewardView.LevelUpRewardResp.todayADRemainCount", "-7"},
+    };
+    Connect();
+    int answered = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        world.log->Clear();
+        seen = {};
+        server.Succeed(c.id, c.answer);
+        const std::string id = c.id;
+        if (id == "refresh") {
+            CallServer(*caller, wire::api::Refresh{}, &Caller::OnRefresh, &Caller::OnFailed);
+        } else if (id == "rank") {
+            CallServer(*caller, wire::api::Rank{}, &Caller::OnRank, &Caller::OnFailed);
+        } else {
+            CallServer(*caller, wire::api::LevelUpReward{},
+                       wire::FailRewardView::LevelUpRewardReq{}, &Caller::OnFailReward,
+                       &Caller::OnFailed);
+        }
+        const int before = Counted("answered:" + id);
+        StepUntil([&] { return Counted("answered:" + id) == before + 1; });
+        ++answered;
+
+        EXPECT_EQ(seen.ranks + seen.refreshes + static_cast<int>(seen.failMoney.size()), 0);
+        EXPECT_THAT(seen.failures, ElementsAre(CallEnd::AnswerUnreadable));
+        EXPECT_TRUE(Errors().empty()) << "nothing is shown to the player";
+        ASSERT_EQ(world.log->CountAtLevel(engine::LogLevel::Error), 1);
+        EXPECT_EQ(world.log->CountContaining(engine::LogLevel::Error,
+                                             id + " answer refused: " + c.field + ": "),
+                  1);
+        for (const auto& entry : world.log->Entries()) {
+            EXPECT_THAT(entry.text, Not(HasSubstr(c.value)));
+        }
+    }
+    EXPECT_EQ(answered, 5);
+}
+
 struct OwnerCase {
     const char* name;
     bool destroyOwner;

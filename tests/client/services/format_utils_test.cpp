@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "client/services/time_utils.h"
 
 namespace {
@@ -61,3 +63,18 @@ TEST(TimeUtilsTest, TranslatesMillisecondsToSeconds) {
 }
 
 }  // namespace
+
+// No label shows "inf", "-Infinity" or "NaN": an amount that is not a number at all is "--",
+// and the largest amounts an answer may carry still read as amounts.
+TEST(FormatUtilsTest, NonFiniteAmountsShowAsNoAmountAndTheBoundsStillRead) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float value : {kInf, -kInf, nan}) {
+        EXPECT_EQ(FormatUtils::Money(value), "--") << value;
+        EXPECT_EQ(FormatUtils::Rmb(value), "--") << value;
+        EXPECT_EQ(FormatUtils::Percent(value), "--") << value;
+    }
+    EXPECT_EQ(FormatUtils::Money(1e12f), "100000000.0万");
+    EXPECT_EQ(FormatUtils::Rmb(1e8f), "100000000.00");
+    EXPECT_EQ(FormatUtils::Rmb(-1e8f), "-100000000.00");
+}

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "client/model/config.h"
 #include "client/services/format_utils.h"
@@ -297,6 +299,28 @@ TEST(MainPage, TheServersReloadTimeEndsThePageAndLogsInAgain) {
     }
     EXPECT_TRUE(left) << "back to the start screen once the reload time ran out";
     game.Until([&] { return game.Game().Scene() == "main"; });
+}
+
+// A reload time of 0 or less from the server names no time: it is held to a floor instead of
+// sending the client back to connect, log in and fetch the configuration every frame.
+TEST(MainPage, AReloadTimeOfZeroOrLessDoesNotMakeTheClientLogInOverAndOver) {
+    for (const double reloadTime : {0.0, -5000.0}) {
+        SCOPED_TRACE(reloadTime);
+        MainGame game(
+            {[reloadTime](server::Balance& balance) { balance.reloadTime = reloadTime; }, {}});
+        const engine::Counters& counters = game.Game().Engine().GetCounters();
+        const std::int64_t connectsAtStart = counters.Get("request:connect");
+        // 30 s of play, in frames of 1/60 s, with real time for the server to answer.
+        for (int frame = 0; frame < 30 * 60; ++frame) {
+            game.Step();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        EXPECT_EQ(counters.Get("request:connect"), connectsAtStart)
+            << "no reload within the first 30 s";
+        EXPECT_EQ(game.Game().Scene(), "main");
+        EXPECT_EQ(game.World().Log().CountContaining(engine::LogLevel::Warning, "nextReloadTime"),
+                  1);
+    }
 }
 
 TEST(MainPage, NavigationButtonsOpenTheirViews) {
