@@ -3,6 +3,7 @@
 // rolls back everything of the call, ad ids included.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/json/json_writer.h"
 #include "server/game_server.h"
@@ -29,14 +30,16 @@ constexpr int kRecordLimit = 100;
     throw Refusal{kRefused, message, 1};
 }
 
+/// An amount as the wire carries it; a double beyond float's range has no float.
 float F(double value) {
-    return static_cast<float>(value);
+    constexpr double kTop = std::numeric_limits<float>::max();
+    return std::isnan(value) ? 0.0f : static_cast<float>(std::clamp(value, -kTop, kTop));
 }
 
 }  // namespace
 
 std::int32_t GameServer::AdsLeft(const PlayerState& state) const {
-    return std::max(0, _options.balance.adPerDay - state.ads);
+    return Remaining(_options.balance.adPerDay, state.ads);
 }
 
 double GameServer::Steps(const PlayerState& state, float steps) const {
@@ -44,6 +47,11 @@ double GameServer::Steps(const PlayerState& state, float steps) const {
 }
 
 void GameServer::Produce(Call& call) {
+    // A start more than a day ahead of the clock is no clock that went back but a damaged row:
+    // the building would make nothing until then.
+    if (call.state.storeAnchorMs > static_cast<double>(call.now) + static_cast<double>(kDayMs)) {
+        call.state.storeAnchorMs = static_cast<double>(call.now);
+    }
     const Production now = AdvanceProduction({call.state.storeGold, call.state.storeAnchorMs},
                                              *_options.balance.Level(call.state.level), call.now);
     call.state.storeGold = now.gold;
@@ -130,7 +138,7 @@ wire::MainPage::GoldResp GameServer::Handle(api::GetGold, Call& call) {
     const double gold = Steps(state, balance.goldSteps.getGold);
     state.money += gold;
     ++state.goldClicks;
-    ++state.goldStreak;
+    state.goldStreak = CountUp(state.goldStreak);
     wire::MainPage::GoldResp answer;
     answer.addMoney = F(gold);
     if (state.goldStreak >= balance.daily.getGoldPerCD) {
@@ -249,8 +257,8 @@ wire::RedPocketRainResp GameServer::Handle(api::RedPocketRain, Call& call,
     return wire::RedPocketRainResp{
         cash,
         F(state.rmb),
-        {std::max(0, balance.daily.redPocketRain - state.rains),
-         static_cast<std::int32_t>(WaitLeft(state.rainReadyAtMs, call.now))}};
+        {Remaining(balance.daily.redPocketRain, state.rains),
+         WaitLeft32(state.rainReadyAtMs, call.now)}};
 }
 
 wire::GetFlyMoneyBoxRewardResp GameServer::Handle(api::GetFlyMoneyBoxReward, Call& call) {
@@ -387,7 +395,7 @@ wire::SignInResp GameServer::Handle(api::SignIn, Call& call) {
     if (state.lastSignInDay == call.today) {
         Refuse("今日已签到");
     }
-    state.signInDays = state.lastSignInDay == call.today - 1 ? state.signInDays + 1 : 1;
+    state.signInDays = state.lastSignInDay == call.today - 1 ? CountUp(state.signInDays) : 1;
     state.lastSignInDay = call.today;
     const auto& rewards = _options.balance.signInRewards;
     const std::int64_t gold = rewards[std::min<std::size_t>(

@@ -48,8 +48,15 @@ std::optional<std::int32_t> ReadyPocketLevel(const Balance& balance, std::int32_
 /// An amount of the range for a draw in [0, 1), in whole fen.
 float DrawCash(const CashRange& range, double draw);
 
-/// ms left until `readyAtMs`, never below 0.
+/// ms left until `readyAtMs`, never below 0, held at the top of the type.
 std::int64_t WaitLeft(std::int64_t readyAtMs, std::int64_t nowMs);
+/// WaitLeft held within a 32-bit field.
+std::int32_t WaitLeft32(std::int64_t readyAtMs, std::int64_t nowMs);
+
+/// What is left of `limit` after `used`, never below 0; no pair of values overflows.
+std::int32_t Remaining(std::int32_t limit, std::int32_t used);
+/// One more than `count`, held at the top of the type.
+std::int32_t CountUp(std::int32_t count);
 
 /// The citizen identification number check of the client: 18 characters with a valid birth
 /// date and check character, or the older 15 digits with a valid birth month.
