@@ -40,7 +40,7 @@ int ReadPort(const std::filesystem::path& file, engine::LogSink& log) {
         }
         return 0;
     }
-    struct stat info{};
+    struct stat info {};
     char text[16] = {};
     ssize_t read = 0;
     const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
@@ -62,13 +62,12 @@ int ReadPort(const std::filesystem::path& file, engine::LogSink& log) {
 
 /// Keeps the port for the next run, readable by its owner only.
 void WritePort(const std::filesystem::path& file, int port) {
-    const int descriptor = ::open(file.c_str(),
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
-                                  0600);
+    const int descriptor = ::open(
+        file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) {
         return;
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
         ::fchmod(descriptor, 0600);
         const std::string text = std::to_string(port) + "\n";

@@ -41,14 +41,11 @@ class EmbeddedServer {
     /// A seed makes the server's draws (failed level-ups, amounts) those of that seed; without
     /// one they cannot be foreseen. The server's warnings and errors go to `log` (it must
     /// take lines from several threads at once); to standard error without one.
-    static std::unique_ptr<EmbeddedServer> Start(const std::filesystem::path& database,
-                                                 const std::filesystem::path& balance,
-                                                 const std::string& bootstrapKey,
-                                                 std::string& error,
-                                                 std::shared_ptr<server::ServerClock> clock = {},
-                                                 const std::string& publicUrl = {},
-                                                 std::optional<std::uint64_t> seed = {},
-                                                 std::shared_ptr<engine::LogSink> log = {});
+    static std::unique_ptr<EmbeddedServer> Start(
+        const std::filesystem::path& database, const std::filesystem::path& balance,
+        const std::string& bootstrapKey, std::string& error,
+        std::shared_ptr<server::ServerClock> clock = {}, const std::string& publicUrl = {},
+        std::optional<std::uint64_t> seed = {}, std::shared_ptr<engine::LogSink> log = {});
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;

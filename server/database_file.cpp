@@ -19,7 +19,7 @@ std::error_code LastError() {
 }
 
 bool Exists(const std::filesystem::path& path) {
-    struct stat info{};
+    struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -42,7 +42,7 @@ std::string KindOf(mode_t mode) {
 
 /// Why the thing at `path` is not a regular file, or nothing (also when it is missing).
 std::optional<std::string> NotRegular(const std::filesystem::path& path) {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
@@ -86,7 +86,7 @@ std::optional<std::string> UnusableDatabaseFile(const std::filesystem::path& pat
     if (descriptor < 0) {
         return std::nullopt;  // missing, or SQLite says why
     }
-    struct stat info{};
+    struct stat info {};
     std::optional<std::string> reason;
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         reason = "it is not a regular file";
@@ -104,15 +104,15 @@ std::optional<std::string> UnusableDatabaseFile(const std::filesystem::path& pat
     return reason;
 }
 
-std::error_code MoveDatabaseAside(const std::filesystem::path& path,
-                                  std::filesystem::path& aside) {
+std::error_code MoveDatabaseAside(const std::filesystem::path& path, std::filesystem::path& aside) {
     const auto folder = path.parent_path();
     const std::string stem = path.filename().string() + ".corrupt-" + UtcStamp();
     aside = folder / stem;
     for (int number = 2; Exists(aside); ++number) {
         aside = folder / (stem + "-" + std::to_string(number));
     }
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
+    // A journal may be what is wrong while the file itself is missing.
+    if (Exists(path) && ::rename(path.c_str(), aside.c_str()) != 0) {
         return LastError();
     }
     // Left behind, SQLite would play the journals into the new file.
@@ -139,7 +139,7 @@ std::error_code PreparePrivateDatabase(const std::filesystem::path& path) {
     for (const std::string& file :
          {path.string(), path.string() + kCompanions[0], path.string() + kCompanions[1],
           path.string() + kCompanions[2]}) {
-        struct stat info{};
+        struct stat info {};
         if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             (info.st_mode & 0077) != 0 && ::chmod(file.c_str(), info.st_mode & 0700) != 0) {
             return LastError();

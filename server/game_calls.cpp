@@ -99,7 +99,7 @@ wire::Model::CollectResp GameServer::Handle(api::Collect, Call& call,
         throw Refusal{kBadRequest, "收取金额无效", 1};
     }
     call.state.storeGold -= *credit;
-    call.state.money += *credit;
+    call.state.money = Credited(call.state.money, *credit);
     return wire::Model::CollectResp{F(*credit)};
 }
 
@@ -136,7 +136,7 @@ wire::MainPage::GoldResp GameServer::Handle(api::GetGold, Call& call) {
         Refuse("请稍后再来");
     }
     const double gold = Steps(state, balance.goldSteps.getGold);
-    state.money += gold;
+    state.money = Credited(state.money, gold);
     ++state.goldClicks;
     state.goldStreak = CountUp(state.goldStreak);
     wire::MainPage::GoldResp answer;
@@ -157,7 +157,7 @@ wire::GetLvUpRedPocketResp GameServer::Handle(api::GetLvUpRedPocket, Call& call)
         Refuse("暂无可领取的红包");
     }
     const float cash = DrawCash(_options.balance.redPockets.levelUp, Draw());
-    state.rmb += cash;
+    state.rmb = Credited(state.rmb, cash);
     state.pocketOpenedUpTo = *ready;
     _store->AddCash(call.playerId, call.now, cash, kCashLevelUp);
     return wire::GetLvUpRedPocketResp{
@@ -201,11 +201,11 @@ wire::ShakeRewardResp GameServer::Handle(api::ShakeReward, Call& call, const wir
             UseAd(call, request.adId);
             gold *= 2;
         }
-        state.money += gold;
+        state.money = Credited(state.money, gold);
     } else if (state.shakeOwedType == wire::kShakeRedPocket) {
         // The red pocket of a shake has no plain form: it is opened by a video.
         UseAd(call, request.adId);
-        state.rmb += state.shakeOwedValue;
+        state.rmb = Credited(state.rmb, state.shakeOwedValue);
         _store->AddCash(call.playerId, call.now, state.shakeOwedValue, kCashShake);
     } else {
         Refuse("暂无可领取的奖励");
@@ -225,7 +225,7 @@ wire::OnlieRewardResp GameServer::Handle(api::GetOnlineReward, Call& call) {
         Refuse("在线时间未到");
     }
     const double gold = Steps(state, balance.goldSteps.onlineReward);
-    state.money += gold;
+    state.money = Credited(state.money, gold);
     ++state.onlineRewards;
     state.onlineReadyAtMs = call.now + balance.waits.onlineReward;
     wire::OnlieRewardResp answer;
@@ -250,15 +250,14 @@ wire::RedPocketRainResp GameServer::Handle(api::RedPocketRain, Call& call,
     }
     UseAd(call, request.adId);
     const float cash = DrawCash(balance.redPockets.rain, Draw());
-    state.rmb += cash;
+    state.rmb = Credited(state.rmb, cash);
     ++state.rains;
     state.rainReadyAtMs = call.now + balance.waits.redPocketRain;
     _store->AddCash(call.playerId, call.now, cash, kCashRain);
-    return wire::RedPocketRainResp{
-        cash,
-        F(state.rmb),
-        {Remaining(balance.daily.redPocketRain, state.rains),
-         WaitLeft32(state.rainReadyAtMs, call.now)}};
+    return wire::RedPocketRainResp{cash,
+                                   F(state.rmb),
+                                   {Remaining(balance.daily.redPocketRain, state.rains),
+                                    WaitLeft32(state.rainReadyAtMs, call.now)}};
 }
 
 wire::GetFlyMoneyBoxRewardResp GameServer::Handle(api::GetFlyMoneyBoxReward, Call& call) {
@@ -271,7 +270,7 @@ wire::GetFlyMoneyBoxRewardResp GameServer::Handle(api::GetFlyMoneyBoxReward, Cal
         Refuse("宝箱还未出现");
     }
     const double gold = Steps(state, balance.goldSteps.flyMoneyBox);
-    state.money += gold;
+    state.money = Credited(state.money, gold);
     ++state.flyBoxes;
     state.flyBoxReadyAtMs = call.now + balance.waits.flyMoneyBox;
     wire::GetFlyMoneyBoxRewardResp answer;
@@ -297,7 +296,7 @@ wire::GetFlyRedPocketRewardResp GameServer::Handle(api::GetFlyRedPocketReward, C
     }
     UseAd(call, request.adId);
     const float cash = DrawCash(balance.redPockets.fly, Draw());
-    state.rmb += cash;
+    state.rmb = Credited(state.rmb, cash);
     ++state.flyPockets;
     state.flyPocketReadyAtMs = call.now + balance.waits.flyRedPocket;
     _store->AddCash(call.playerId, call.now, cash, kCashFly);
@@ -322,7 +321,7 @@ wire::LevelUpRewardView::LevelUpRewardResp GameServer::Handle(
         UseAd(call, request.adId);
         gold *= 2;
     }
-    state.money += gold;
+    state.money = Credited(state.money, gold);
     state.levelUpRewardOwed = 0;
     return wire::LevelUpRewardView::LevelUpRewardResp{F(state.money), F(gold), AdsLeft(state)};
 }
@@ -336,7 +335,7 @@ wire::NoMoneyView::NoMoneyLvUpADRewardResp GameServer::Handle(
         Refuse("金币已足够升级");
     }
     UseAd(call, request.adId);
-    state.money += level.noMoneyReward;
+    state.money = Credited(state.money, level.noMoneyReward);
     return wire::NoMoneyView::NoMoneyLvUpADRewardResp{level.noMoneyReward, F(state.money),
                                                       AdsLeft(state)};
 }
@@ -400,7 +399,7 @@ wire::SignInResp GameServer::Handle(api::SignIn, Call& call) {
     const auto& rewards = _options.balance.signInRewards;
     const std::int64_t gold = rewards[std::min<std::size_t>(
         static_cast<std::size_t>(state.signInDays) - 1, rewards.size() - 1)];
-    state.money += static_cast<double>(gold);
+    state.money = Credited(state.money, static_cast<double>(gold));
     return wire::SignInResp{{true, state.signInDays, gold}, F(state.money)};
 }
 
@@ -411,7 +410,7 @@ wire::GetOnlineTaskRewardResp GameServer::Handle(api::GetOnlineTaskReward, Call&
         Refuse("任务未完成");
     }
     const float cash = DrawCash(balance.redPockets.task, Draw());
-    state.rmb += cash;
+    state.rmb = Credited(state.rmb, cash);
     state.onlineTaskTaken = true;
     _store->AddCash(call.playerId, call.now, cash, kCashTask);
     return wire::GetOnlineTaskRewardResp{
@@ -429,7 +428,7 @@ wire::SubmitRealNameResp GameServer::Handle(api::SubmitRealName, Call& call,
         Refuse("姓名或身份证号有误");
     }
     state.hasRealName = true;
-    state.money += _options.balance.realNameReward;
+    state.money = Credited(state.money, _options.balance.realNameReward);
     return wire::SubmitRealNameResp{true, _options.balance.realNameReward, F(state.money)};
 }
 

@@ -96,8 +96,8 @@ GameServer::GameServer(ServerOptions options)
     if (_options.logSink) {
         _log.AddSink<SharedLogSink>(_options.logSink);
     }
-    _store = std::make_unique<PlayerStore>(_options.database,
-                                           StoreChecks{&_options.balance, &_log});
+    _store =
+        std::make_unique<PlayerStore>(_options.database, StoreChecks{&_options.balance, &_log});
     _bots = MakeBots(_options.seed ? *_options.seed : 0, _options.balance.MaxLevel());
     _configAnswer = ConfigAnswer(_options.balance);
     // Every call of the table is a game call but the session's own three, which HandlePost

@@ -15,8 +15,7 @@ constexpr std::int64_t kMaxDay = kMaxTimeMs / kDayMs;
 
 /// Brings `value` into lo..hi, noting `name` when it had to.
 template <class Number>
-void Hold(Number& value, Number lo, Number hi, const char* name,
-          std::vector<std::string>& faults) {
+void Hold(Number& value, Number lo, Number hi, const char* name, std::vector<std::string>& faults) {
     if (value < lo || value > hi) {
         value = std::clamp(value, lo, hi);
         faults.emplace_back(name);
@@ -100,16 +99,15 @@ std::vector<std::string> RepairPlayer(PlayerState& state, const Balance* balance
     // A production start that makes no sense restarts at the last login, so nothing made
     // since then is lost and no more is made than since then.
     HoldTime(state.lastLoginMs, std::int64_t{0}, "lastLoginMs", faults);
-    HoldTime(state.storeAnchorMs, static_cast<double>(state.lastLoginMs), "storeAnchorMs",
-             faults);
+    HoldTime(state.storeAnchorMs, static_cast<double>(state.lastLoginMs), "storeAnchorMs", faults);
 
     Hold(state.pocketOpenedUpTo, 0, maxLevel, "pocketOpenedUpTo", faults);
     Hold(state.signInDays, 0, kMaxCount, "signInDays", faults);
     Hold(state.lastSignInDay, std::int64_t{-1}, kMaxDay, "lastSignInDay", faults);
 
     HoldAmount(state.levelUpRewardOwed, MaxReward(balance), "levelUpRewardOwed", faults);
-    const bool knownShake = state.shakeOwedType == 0 || state.shakeOwedType == 2 ||
-                            state.shakeOwedType == 3;
+    const bool knownShake =
+        state.shakeOwedType == 0 || state.shakeOwedType == 2 || state.shakeOwedType == 3;
     if (!knownShake) {
         state.shakeOwedType = 0;
         state.shakeOwedValue = 0;

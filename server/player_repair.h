@@ -22,15 +22,9 @@
 
 #include "server/balance.h"
 #include "server/player_state.h"
+#include "server/rules.h"
 
 namespace server {
-
-/// Far above any amount of gold or cash the balance can pay out, far below float's range.
-inline constexpr double kMaxAmount = 1e12;
-/// Far above any daily count or sign-in streak, far below where adding one could overflow.
-inline constexpr std::int32_t kMaxCount = 1'000'000;
-/// The end of the year 9999 in Unix ms.
-inline constexpr std::int64_t kMaxTimeMs = 253'402'300'799'999;
 
 /// What the cash records of a player tell, for a repair that needs them.
 struct CashLedger {

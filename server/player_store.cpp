@@ -83,8 +83,7 @@ constexpr std::size_t kMaxKeptPlayers = 20000;
 
 }  // namespace
 
-PlayerStore::PlayerStore(const std::filesystem::path& path, StoreChecks checks)
-    : _checks(checks) {
+PlayerStore::PlayerStore(const std::filesystem::path& path, StoreChecks checks) : _checks(checks) {
     const bool onDisk = !IsInMemoryDatabase(path);
     if (onDisk) {
         if (const auto reason = UnusableDatabaseFile(path)) {
@@ -163,8 +162,7 @@ std::optional<std::string> PlayerStore::Open(const std::filesystem::path& path) 
         return "integrity check: " + verdict;
     }
     // A table of the same name but another shape fails here: the file is someone else's.
-    if (auto damage =
-            failed(sqlite3_exec(_database, kSchema, nullptr, nullptr, nullptr), true)) {
+    if (auto damage = failed(sqlite3_exec(_database, kSchema, nullptr, nullptr, nullptr), true)) {
         return damage;
     }
     if (auto damage =
@@ -324,8 +322,7 @@ std::optional<PlayerState> PlayerStore::FindPlayer(std::string_view playerId) {
         levelColumn = query.Int(1);
         weChat = query.Text(2);
     }
-    const CashLedger ledger{[&] { return LedgerCash(id); },
-                            [&] { return LedgerWithdrawals(id); }};
+    const CashLedger ledger{[&] { return LedgerCash(id); }, [&] { return LedgerWithdrawals(id); }};
     StoredPlayer stored = ReadStoredPlayer(json, levelColumn, weChat, _checks.balance, ledger);
     if (stored.faults.empty() && levelColumn != stored.state.level) {
         stored.faults.emplace_back("level column");

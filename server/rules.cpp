@@ -74,17 +74,22 @@ std::int64_t WaitLeft(std::int64_t readyAtMs, std::int64_t nowMs) {
 }
 
 std::int32_t WaitLeft32(std::int64_t readyAtMs, std::int64_t nowMs) {
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(WaitLeft(readyAtMs, nowMs), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(
+        WaitLeft(readyAtMs, nowMs), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t Remaining(std::int32_t limit, std::int32_t used) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{limit} - used, 0, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{limit} - used, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t CountUp(std::int32_t count) {
-    return count < std::numeric_limits<std::int32_t>::max() ? count + 1 : count;
+    return count < kMaxCount ? count + 1 : std::max(count, kMaxCount);
+}
+
+double Credited(double balance, double amount) {
+    const double sum = balance + amount;
+    return std::isnan(sum) ? balance : std::clamp(sum, 0.0, kMaxAmount);
 }
 
 namespace {
