@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
@@ -38,15 +39,30 @@ constexpr const char* kSchema =
     "TEXT NOT NULL, wechat, level, state, found_at INTEGER NOT NULL, faults TEXT NOT NULL);";
 
 // Fails to prepare when a table lacks a column the store uses.
-constexpr const char* kShapeProbe =
-    "SELECT id, wechat, level, state FROM players LIMIT 0;"
-    "SELECT code FROM codes LIMIT 0;"
-    "SELECT device, player FROM devices LIMIT 0;"
-    "SELECT ad_id, player, at FROM ads_used LIMIT 0;"
-    "SELECT trans_id, extra, at FROM ads_completed LIMIT 0;"
-    "SELECT seq, player, at, rmb, kind FROM cash LIMIT 0;"
-    "SELECT digest, sealed_key, device, player, last_used FROM sessions LIMIT 0;"
-    "SELECT seq, player, wechat, level, state, found_at, faults FROM damaged_players LIMIT 0;";
+// Each table the store uses, and a statement that fails to prepare when the table lacks a
+// column the store uses.
+constexpr std::pair<const char*, const char*> kShapeProbes[] = {
+    {"players", "SELECT id, wechat, level, state FROM players LIMIT 0"},
+    {"codes", "SELECT code FROM codes LIMIT 0"},
+    {"devices", "SELECT device, player FROM devices LIMIT 0"},
+    {"ads_used", "SELECT ad_id, player, at FROM ads_used LIMIT 0"},
+    {"ads_completed", "SELECT trans_id, extra, at FROM ads_completed LIMIT 0"},
+    {"cash", "SELECT seq, player, at, rmb, kind FROM cash LIMIT 0"},
+    {"sessions", "SELECT digest, sealed_key, device, player, last_used FROM sessions LIMIT 0"},
+    {"damaged_players",
+     "SELECT seq, player, wechat, level, state, found_at, faults FROM damaged_players LIMIT 0"},
+};
+
+/// The first column of the first row of `sql`, as text.
+int QueryText(sqlite3* database, const char* sql, std::string& text) {
+    return sqlite3_exec(
+        database, sql,
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &text, nullptr);
+}
 
 /// Whether a failure says something about the file itself rather than its surroundings (a
 /// lock, a full disk, permissions): only then is the file moved aside.
@@ -137,36 +153,43 @@ std::optional<std::string> PlayerStore::Open(const std::filesystem::path& path) 
         }
         throw StoreFailure("cannot set up the database " + path.string() + ": " + reason);
     };
-    // synchronous=FULL: a grant's commit is on disk before its answer goes out. Nothing in a
-    // file from outside (triggers, views) may run functions on our behalf.
-    if (auto damage = failed(sqlite3_exec(_database,
-                                          "PRAGMA trusted_schema = OFF; PRAGMA journal_mode = "
-                                          "WAL; PRAGMA synchronous = FULL;",
-                                          nullptr, nullptr, nullptr),
-                             false)) {
+    // Nothing in a file from outside (triggers, views) may run functions on our behalf.
+    if (auto damage = failed(
+            sqlite3_exec(_database, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr),
+            false)) {
         return damage;
     }
+    // Checked before anything is written, so that a file moved aside is the file as it was.
     std::string verdict;
-    const int checked = sqlite3_exec(
-        _database, "PRAGMA quick_check(1)",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-            return 0;
-        },
-        &verdict, nullptr);
-    if (auto damage = failed(checked, false)) {
+    if (auto damage = failed(QueryText(_database, "PRAGMA quick_check(1)", verdict), false)) {
         return damage;
     }
     if (verdict != "ok") {
         Close();
         return "integrity check: " + verdict;
     }
-    // A table of the same name but another shape fails here: the file is someone else's.
-    if (auto damage = failed(sqlite3_exec(_database, kSchema, nullptr, nullptr, nullptr), true)) {
+    for (const auto& [table, probe] : kShapeProbes) {
+        std::string found;
+        const std::string exists =
+            std::string("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+            table + "'";
+        if (auto damage = failed(QueryText(_database, exists.c_str(), found), false)) {
+            return damage;
+        }
+        if (found != "0" &&
+            sqlite3_exec(_database, probe, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            Close();
+            return std::string("the table ") + table + " is of another shape";
+        }
+    }
+    // synchronous=FULL: a grant's commit is on disk before its answer goes out.
+    if (auto damage =
+            failed(sqlite3_exec(_database, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;",
+                                nullptr, nullptr, nullptr),
+                   false)) {
         return damage;
     }
-    if (auto damage =
-            failed(sqlite3_exec(_database, kShapeProbe, nullptr, nullptr, nullptr), true)) {
+    if (auto damage = failed(sqlite3_exec(_database, kSchema, nullptr, nullptr, nullptr), true)) {
         return damage;
     }
     return std::nullopt;
@@ -185,7 +208,7 @@ void PlayerStore::MoveAside(const std::filesystem::path& path, const std::string
                            ") and cannot be moved aside: " + error.message());
     }
     if (_checks.log) {
-        _checks.log->Error("the database \"" + path.string() + "\" is damaged (" + reason +
+        _checks.log->Error("the database \"" + path.string() + "\" cannot be used (" + reason +
                            "); moved it aside to \"" + aside.filename().string() +
                            "\" and started a fresh one");
     }

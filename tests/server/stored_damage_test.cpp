@@ -21,7 +21,6 @@
 #include "server/balance.h"
 #include "server/game_server.h"
 #include "server/http_routes.h"
-#include "server/player_repair.h"
 #include "server/rules.h"
 #include "support/http_test_server.h"
 #include "support/locked_log_sink.h"
