@@ -94,8 +94,9 @@ struct ServerOptions {
 
 class GameServer {
   public:
-    /// Throws StoreFailure when the database cannot be opened, std::invalid_argument for a
-    /// bootstrap key AES cannot use or a balance without levels.
+    /// Throws StoreFailure when no database can be opened (a damaged one is moved aside and a
+    /// fresh one started, see PlayerStore), std::invalid_argument for a bootstrap key AES
+    /// cannot use or a balance without levels.
     explicit GameServer(ServerOptions options);
 
     /// "http://host:port" of this server: the game-server address that "wlogin" answers is

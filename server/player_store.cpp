@@ -202,6 +202,9 @@ void PlayerStore::Close() noexcept {
 }
 
 void PlayerStore::MoveAside(const std::filesystem::path& path, const std::string& reason) {
+    if (!_checks.balance) {
+        throw StoreFailure("the database " + path.string() + " cannot be used: " + reason);
+    }
     std::filesystem::path aside;
     if (const auto error = MoveDatabaseAside(path, aside)) {
         throw StoreFailure("the database " + path.string() + " is damaged (" + reason +
@@ -345,13 +348,21 @@ std::optional<PlayerState> PlayerStore::FindPlayer(std::string_view playerId) {
         levelColumn = query.Int(1);
         weChat = query.Text(2);
     }
+    if (_players.size() >= kMaxKeptPlayers) {
+        _players.clear();
+    }
+    if (!_checks.balance) {
+        auto state = engine::FromJson<PlayerState>(json);
+        if (!state) {
+            throw StoreFailure("a player row does not read: " + state.error);
+        }
+        _players.emplace(id, state.value);
+        return std::move(state.value);
+    }
     const CashLedger ledger{[&] { return LedgerCash(id); }, [&] { return LedgerWithdrawals(id); }};
     StoredPlayer stored = ReadStoredPlayer(json, levelColumn, weChat, _checks.balance, ledger);
     if (stored.faults.empty() && levelColumn != stored.state.level) {
         stored.faults.emplace_back("level column");
-    }
-    if (_players.size() >= kMaxKeptPlayers) {
-        _players.clear();
     }
     if (!stored.faults.empty()) {
         RepairRow(id, stored.state, stored.faults, stored.unreadable);

@@ -19,11 +19,12 @@
 // the open transaction wrote (the same player's row or cash, the ranking, codes, devices, ad
 // ids, sessions): an answer made from such a read must wait for that transaction's commit.
 //
-// Nothing read back is trusted (see player_repair.h): a player row out of range is repaired in
-// the open transaction, its original kept in the table damaged_players, with one log line; cash
-// records, session times and ranking levels are held in range as they are read. A file that is
-// not a database, fails its integrity check or holds tables of another shape is moved aside
-// (see database_file.h) and a fresh one started, with one log line.
+// Given the balance (see StoreChecks), it trusts nothing it reads back (see player_repair.h):
+// a player row out of range is repaired in the open transaction, its original kept in the table
+// damaged_players, with one log line; cash records, session times and ranking levels are held in
+// range as they are read. A file that is not a database, fails its integrity check or holds
+// tables of another shape is moved aside (see database_file.h) and a fresh one started, with
+// one log line.
 #pragma once
 
 #include <sqlite3.h>
@@ -79,7 +80,8 @@ struct RankRow {
 /// What the store checks the rows it reads against, and where it tells what it repaired or moved
 /// aside; both must outlive the store.
 struct StoreChecks {
-    /// Null: only the checks that need no table (levels then only from 1).
+    /// Null: the file is read as it is, for tools that audit it: a damaged file or a row that
+    /// does not read is a StoreFailure, and values out of range are read as they are stored.
     const Balance* balance = nullptr;
     /// Null: told nowhere.
     engine::Log* log = nullptr;
@@ -88,8 +90,9 @@ struct StoreChecks {
 class PlayerStore {
   public:
     /// Opens or creates the database (mode 0600); ":memory:" for one that lives with the
-    /// object. A damaged file is moved aside and replaced. Throws StoreFailure when no file can
-    /// be opened or set up, or a damaged one cannot be moved aside.
+    /// object. With a balance to check against, a damaged file is moved aside and replaced.
+    /// Throws StoreFailure when no file can be opened or set up, or a damaged one cannot be
+    /// moved aside. Never blocks on what lies at the path.
     explicit PlayerStore(const std::filesystem::path& path, StoreChecks checks = {});
     ~PlayerStore();
     PlayerStore(const PlayerStore&) = delete;
