@@ -7,6 +7,10 @@
 // server's address; when the port is taken it takes another, and a stored login then goes
 // through the handshake again. Stopped and joined when the object goes (a connection a client
 // keeps alive holds that up for as long as the server's keep-alive time).
+//
+// Its files are owner-only (0600). A damaged database is moved aside and a fresh one started
+// (see server/player_store.h); a port file that is not a regular file is moved aside too and
+// written anew; each with one log line.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,9 @@
 #include <string>
 #include <thread>
 
+namespace engine {
+class LogSink;
+}
 namespace httplib {
 class Server;
 }
@@ -32,14 +39,13 @@ class EmbeddedServer {
     /// `database` + ".port". A null clock is the system clock. `publicUrl` is the address
     /// clients are sent to after the login (a layer in front of this server); empty: BaseUrl.
     /// A seed makes the server's draws (failed level-ups, amounts) those of that seed; without
-    /// one they cannot be foreseen.
-    static std::unique_ptr<EmbeddedServer> Start(const std::filesystem::path& database,
-                                                 const std::filesystem::path& balance,
-                                                 const std::string& bootstrapKey,
-                                                 std::string& error,
-                                                 std::shared_ptr<server::ServerClock> clock = {},
-                                                 const std::string& publicUrl = {},
-                                                 std::optional<std::uint64_t> seed = {});
+    /// one they cannot be foreseen. The server's warnings and errors go to `log` (it must
+    /// take lines from several threads at once); to standard error without one.
+    static std::unique_ptr<EmbeddedServer> Start(
+        const std::filesystem::path& database, const std::filesystem::path& balance,
+        const std::string& bootstrapKey, std::string& error,
+        std::shared_ptr<server::ServerClock> clock = {}, const std::string& publicUrl = {},
+        std::optional<std::uint64_t> seed = {}, std::shared_ptr<engine::LogSink> log = {});
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;

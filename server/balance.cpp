@@ -78,6 +78,19 @@ std::string Check(const Balance& balance) {
     if (balance.reloadTime <= 0 || balance.sessionIdle <= 0) {
         return "reloadTime and sessionIdle: must be above 0";
     }
+    // The rules add these to the clock, so none may carry it past what a time can hold.
+    constexpr std::int64_t kWeekMs = 7LL * 24 * 60 * 60 * 1000;
+    const auto& waits = balance.waits;
+    for (const std::int64_t wait :
+         {waits.onlineReward, waits.redPocketRain, waits.flyMoneyBox, waits.flyRedPocket}) {
+        if (wait < 0 || wait > kWeekMs) {
+            return "waits: must be within 0 ms..a week";
+        }
+    }
+    if (!Finite(balance.misc.getGoldCD) || balance.misc.getGoldCD < 0 ||
+        balance.misc.getGoldCD > 7 * 24 * 60 * 60) {
+        return "misc.getGoldCD: must be within 0 s..a week";
+    }
     if (balance.timeZoneMinutes < -14 * 60 || balance.timeZoneMinutes > 14 * 60) {
         return "timeZoneMinutes: must be within -840..840";
     }

@@ -3,7 +3,8 @@
 // reward amounts, the red-pocket ranges, the ad allowance and the session times. Every amount
 // and outcome the server decides comes from here. A file that cannot be read, or whose tables
 // do not hold together (levels not numbered 1..n, a production interval of 0, a chance
-// outside 0..1, a range whose minimum exceeds its maximum), is refused as a whole.
+// outside 0..1, a range whose minimum exceeds its maximum, a wait or cool-down below 0 or
+// beyond a week), is refused as a whole.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 // rolls back everything of the call, ad ids included.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/json/json_writer.h"
 #include "server/game_server.h"
@@ -29,14 +30,16 @@ constexpr int kRecordLimit = 100;
     throw Refusal{kRefused, message, 1};
 }
 
+/// An amount as the wire carries it; a double beyond float's range has no float.
 float F(double value) {
-    return static_cast<float>(value);
+    constexpr double kTop = std::numeric_limits<float>::max();
+    return std::isnan(value) ? 0.0f : static_cast<float>(std::clamp(value, -kTop, kTop));
 }
 
 }  // namespace
 
 std::int32_t GameServer::AdsLeft(const PlayerState& state) const {
-    return std::max(0, _options.balance.adPerDay - state.ads);
+    return Remaining(_options.balance.adPerDay, state.ads);
 }
 
 double GameServer::Steps(const PlayerState& state, float steps) const {
@@ -44,6 +47,11 @@ double GameServer::Steps(const PlayerState& state, float steps) const {
 }
 
 void GameServer::Produce(Call& call) {
+    // A start more than a day ahead of the clock is no clock that went back but a damaged row:
+    // the building would make nothing until then.
+    if (call.state.storeAnchorMs > static_cast<double>(call.now) + static_cast<double>(kDayMs)) {
+        call.state.storeAnchorMs = static_cast<double>(call.now);
+    }
     const Production now = AdvanceProduction({call.state.storeGold, call.state.storeAnchorMs},
                                              *_options.balance.Level(call.state.level), call.now);
     call.state.storeGold = now.gold;
@@ -91,7 +99,7 @@ wire::Model::CollectResp GameServer::Handle(api::Collect, Call& call,
         throw Refusal{kBadRequest, "收取金额无效", 1};
     }
     call.state.storeGold -= *credit;
-    call.state.money += *credit;
+    call.state.money = Credited(call.state.money, *credit);
     return wire::Model::CollectResp{F(*credit)};
 }
 
@@ -128,9 +136,9 @@ wire::MainPage::GoldResp GameServer::Handle(api::GetGold, Call& call) {
         Refuse("请稍后再来");
     }
     const double gold = Steps(state, balance.goldSteps.getGold);
-    state.money += gold;
+    state.money = Credited(state.money, gold);
     ++state.goldClicks;
-    ++state.goldStreak;
+    state.goldStreak = CountUp(state.goldStreak);
     wire::MainPage::GoldResp answer;
     answer.addMoney = F(gold);
     if (state.goldStreak >= balance.daily.getGoldPerCD) {
@@ -149,7 +157,7 @@ wire::GetLvUpRedPocketResp GameServer::Handle(api::GetLvUpRedPocket, Call& call)
         Refuse("暂无可领取的红包");
     }
     const float cash = DrawCash(_options.balance.redPockets.levelUp, Draw());
-    state.rmb += cash;
+    state.rmb = Credited(state.rmb, cash);
     state.pocketOpenedUpTo = *ready;
     _store->AddCash(call.playerId, call.now, cash, kCashLevelUp);
     return wire::GetLvUpRedPocketResp{
@@ -193,11 +201,11 @@ wire::ShakeRewardResp GameServer::Handle(api::ShakeReward, Call& call, const wir
             UseAd(call, request.adId);
             gold *= 2;
         }
-        state.money += gold;
+        state.money = Credited(state.money, gold);
     } else if (state.shakeOwedType == wire::kShakeRedPocket) {
         // The red pocket of a shake has no plain form: it is opened by a video.
         UseAd(call, request.adId);
-        state.rmb += state.shakeOwedValue;
+        state.rmb = Credited(state.rmb, state.shakeOwedValue);
         _store->AddCash(call.playerId, call.now, state.shakeOwedValue, kCashShake);
     } else {
         Refuse("暂无可领取的奖励");
@@ -217,7 +225,7 @@ wire::OnlieRewardResp GameServer::Handle(api::GetOnlineReward, Call& call) {
         Refuse("在线时间未到");
     }
     const double gold = Steps(state, balance.goldSteps.onlineReward);
-    state.money += gold;
+    state.money = Credited(state.money, gold);
     ++state.onlineRewards;
     state.onlineReadyAtMs = call.now + balance.waits.onlineReward;
     wire::OnlieRewardResp answer;
@@ -242,15 +250,14 @@ wire::RedPocketRainResp GameServer::Handle(api::RedPocketRain, Call& call,
     }
     UseAd(call, request.adId);
     const float cash = DrawCash(balance.redPockets.rain, Draw());
-    state.rmb += cash;
+    state.rmb = Credited(state.rmb, cash);
     ++state.rains;
     state.rainReadyAtMs = call.now + balance.waits.redPocketRain;
     _store->AddCash(call.playerId, call.now, cash, kCashRain);
-    return wire::RedPocketRainResp{
-        cash,
-        F(state.rmb),
-        {std::max(0, balance.daily.redPocketRain - state.rains),
-         static_cast<std::int32_t>(WaitLeft(state.rainReadyAtMs, call.now))}};
+    return wire::RedPocketRainResp{cash,
+                                   F(state.rmb),
+                                   {Remaining(balance.daily.redPocketRain, state.rains),
+                                    WaitLeft32(state.rainReadyAtMs, call.now)}};
 }
 
 wire::GetFlyMoneyBoxRewardResp GameServer::Handle(api::GetFlyMoneyBoxReward, Call& call) {
@@ -263,7 +270,7 @@ wire::GetFlyMoneyBoxRewardResp GameServer::Handle(api::GetFlyMoneyBoxReward, Cal
         Refuse("宝箱还未出现");
     }
     const double gold = Steps(state, balance.goldSteps.flyMoneyBox);
-    state.money += gold;
+    state.money = Credited(state.money, gold);
     ++state.flyBoxes;
     state.flyBoxReadyAtMs = call.now + balance.waits.flyMoneyBox;
     wire::GetFlyMoneyBoxRewardResp answer;
@@ -289,7 +296,7 @@ wire::GetFlyRedPocketRewardResp GameServer::Handle(api::GetFlyRedPocketReward, C
     }
     UseAd(call, request.adId);
     const float cash = DrawCash(balance.redPockets.fly, Draw());
-    state.rmb += cash;
+    state.rmb = Credited(state.rmb, cash);
     ++state.flyPockets;
     state.flyPocketReadyAtMs = call.now + balance.waits.flyRedPocket;
     _store->AddCash(call.playerId, call.now, cash, kCashFly);
@@ -314,7 +321,7 @@ wire::LevelUpRewardView::LevelUpRewardResp GameServer::Handle(
         UseAd(call, request.adId);
         gold *= 2;
     }
-    state.money += gold;
+    state.money = Credited(state.money, gold);
     state.levelUpRewardOwed = 0;
     return wire::LevelUpRewardView::LevelUpRewardResp{F(state.money), F(gold), AdsLeft(state)};
 }
@@ -328,7 +335,7 @@ wire::NoMoneyView::NoMoneyLvUpADRewardResp GameServer::Handle(
         Refuse("金币已足够升级");
     }
     UseAd(call, request.adId);
-    state.money += level.noMoneyReward;
+    state.money = Credited(state.money, level.noMoneyReward);
     return wire::NoMoneyView::NoMoneyLvUpADRewardResp{level.noMoneyReward, F(state.money),
                                                       AdsLeft(state)};
 }
@@ -387,12 +394,12 @@ wire::SignInResp GameServer::Handle(api::SignIn, Call& call) {
     if (state.lastSignInDay == call.today) {
         Refuse("今日已签到");
     }
-    state.signInDays = state.lastSignInDay == call.today - 1 ? state.signInDays + 1 : 1;
+    state.signInDays = state.lastSignInDay == call.today - 1 ? CountUp(state.signInDays) : 1;
     state.lastSignInDay = call.today;
     const auto& rewards = _options.balance.signInRewards;
     const std::int64_t gold = rewards[std::min<std::size_t>(
         static_cast<std::size_t>(state.signInDays) - 1, rewards.size() - 1)];
-    state.money += static_cast<double>(gold);
+    state.money = Credited(state.money, static_cast<double>(gold));
     return wire::SignInResp{{true, state.signInDays, gold}, F(state.money)};
 }
 
@@ -403,7 +410,7 @@ wire::GetOnlineTaskRewardResp GameServer::Handle(api::GetOnlineTaskReward, Call&
         Refuse("任务未完成");
     }
     const float cash = DrawCash(balance.redPockets.task, Draw());
-    state.rmb += cash;
+    state.rmb = Credited(state.rmb, cash);
     state.onlineTaskTaken = true;
     _store->AddCash(call.playerId, call.now, cash, kCashTask);
     return wire::GetOnlineTaskRewardResp{
@@ -421,7 +428,7 @@ wire::SubmitRealNameResp GameServer::Handle(api::SubmitRealName, Call& call,
         Refuse("姓名或身份证号有误");
     }
     state.hasRealName = true;
-    state.money += _options.balance.realNameReward;
+    state.money = Credited(state.money, _options.balance.realNameReward);
     return wire::SubmitRealNameResp{true, _options.balance.realNameReward, F(state.money)};
 }
 

@@ -65,6 +65,16 @@ std::vector<RankRow> MakeBots(std::uint64_t seed, std::int32_t maxLevel) {
     return bots;
 }
 
+/// Passes lines on to a sink the caller keeps.
+class SharedLogSink final : public engine::LogSink {
+  public:
+    explicit SharedLogSink(std::shared_ptr<engine::LogSink> target) : _target(std::move(target)) {}
+    void Write(const engine::LogEntry& entry) override { _target->Write(entry); }
+
+  private:
+    std::shared_ptr<engine::LogSink> _target;
+};
+
 }  // namespace
 
 GameServer::GameServer(ServerOptions options)
@@ -83,7 +93,11 @@ GameServer::GameServer(ServerOptions options)
     if (_options.logToStderr) {
         _log.AddSink<engine::StderrLogSink>();
     }
-    _store = std::make_unique<PlayerStore>(_options.database);
+    if (_options.logSink) {
+        _log.AddSink<SharedLogSink>(_options.logSink);
+    }
+    _store =
+        std::make_unique<PlayerStore>(_options.database, StoreChecks{&_options.balance, &_log});
     _bots = MakeBots(_options.seed ? *_options.seed : 0, _options.balance.MaxLevel());
     _configAnswer = ConfigAnswer(_options.balance);
     // Every call of the table is a game call but the session's own three, which HandlePost
@@ -383,8 +397,8 @@ std::string GameServer::Login(const SessionView& session, const std::string& pla
     answer.nickName = state.nickName;
     answer.oneBuildingYesterdayIncome = _options.balance.yesterdayIncome;
     answer.photo = PhotoOf(request.playerId);
-    answer.redPocketRainData = {std::max(0, balance.daily.redPocketRain - state.rains),
-                                static_cast<std::int32_t>(WaitLeft(state.rainReadyAtMs, now))};
+    answer.redPocketRainData = {Remaining(balance.daily.redPocketRain, state.rains),
+                                WaitLeft32(state.rainReadyAtMs, now)};
     answer.lvUpRedPocketStatusInfo =
         LevelUpPocketState(balance, state.level, state.pocketOpenedUpTo);
     answer.todayShakeIsOver = state.shakes >= balance.daily.shake;
@@ -393,7 +407,7 @@ std::string GameServer::Login(const SessionView& session, const std::string& pla
     const bool signedToday = state.lastSignInDay == call.today;
     const std::int32_t streak =
         signedToday ? state.signInDays
-                    : (state.lastSignInDay == call.today - 1 ? state.signInDays + 1 : 1);
+                    : (state.lastSignInDay == call.today - 1 ? CountUp(state.signInDays) : 1);
     const std::size_t rewardDay = std::min<std::size_t>(
         static_cast<std::size_t>(std::max(streak, 1)) - 1, balance.signInRewards.size() - 1);
     answer.signInData = {signedToday, state.signInDays, balance.signInRewards[rewardDay]};

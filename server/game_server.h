@@ -83,6 +83,9 @@ struct ServerOptions {
     /// Null for the system clock.
     std::shared_ptr<ServerClock> clock;
     bool logToStderr = false;
+    /// Also told every log line (a moved-aside database, a repaired player row, a store
+    /// failure); may be null. Written to from the server's threads, several at once.
+    std::shared_ptr<engine::LogSink> logSink;
     /// Told of every game call of a valid session with its API id and deciphered body, before
     /// its rules run; for tests that check what a client sent. Runs on the server's threads,
     /// several at once when calls arrive together; what it throws reaches the HTTP layer.
@@ -91,8 +94,9 @@ struct ServerOptions {
 
 class GameServer {
   public:
-    /// Throws StoreFailure when the database cannot be opened, std::invalid_argument for a
-    /// bootstrap key AES cannot use or a balance without levels.
+    /// Throws StoreFailure when no database can be opened (a damaged one is moved aside and a
+    /// fresh one started, see PlayerStore), std::invalid_argument for a bootstrap key AES
+    /// cannot use or a balance without levels.
     explicit GameServer(ServerOptions options);
 
     /// "http://host:port" of this server: the game-server address that "wlogin" answers is

@@ -1,7 +1,17 @@
 #include "server/player_store.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <utility>
+
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
+#include "engine/log/log.h"
+#include "server/database_file.h"
+#include "server/player_repair.h"
+#include "wire/account_records.h"
 
 namespace server {
 
@@ -23,7 +33,63 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS cash_player ON cash (player, seq);"
     "CREATE TABLE IF NOT EXISTS sessions (digest TEXT PRIMARY KEY NOT NULL, sealed_key TEXT NOT "
     "NULL, device TEXT NOT NULL, player TEXT NOT NULL, last_used INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS sessions_last_used ON sessions (last_used);";
+    "CREATE INDEX IF NOT EXISTS sessions_last_used ON sessions (last_used);"
+    // Rows as they were before a repair; the columns keep whatever the row held.
+    "CREATE TABLE IF NOT EXISTS damaged_players (seq INTEGER PRIMARY KEY AUTOINCREMENT, player "
+    "TEXT NOT NULL, wechat, level, state, found_at INTEGER NOT NULL, faults TEXT NOT NULL);";
+
+// Fails to prepare when a table lacks a column the store uses.
+// Each table the store uses, and a statement that fails to prepare when the table lacks a
+// column the store uses.
+constexpr std::pair<const char*, const char*> kShapeProbes[] = {
+    {"players", "SELECT id, wechat, level, state FROM players LIMIT 0"},
+    {"codes", "SELECT code FROM codes LIMIT 0"},
+    {"devices", "SELECT device, player FROM devices LIMIT 0"},
+    {"ads_used", "SELECT ad_id, player, at FROM ads_used LIMIT 0"},
+    {"ads_completed", "SELECT trans_id, extra, at FROM ads_completed LIMIT 0"},
+    {"cash", "SELECT seq, player, at, rmb, kind FROM cash LIMIT 0"},
+    {"sessions", "SELECT digest, sealed_key, device, player, last_used FROM sessions LIMIT 0"},
+    {"damaged_players",
+     "SELECT seq, player, wechat, level, state, found_at, faults FROM damaged_players LIMIT 0"},
+};
+
+/// The first column of the first row of `sql`, as text.
+int QueryText(sqlite3* database, const char* sql, std::string& text) {
+    return sqlite3_exec(
+        database, sql,
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &text, nullptr);
+}
+
+/// Whether a failure says something about the file itself rather than its surroundings (a
+/// lock, a full disk, permissions): only then is the file moved aside.
+bool IsDamage(int code) {
+    switch (code & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::int64_t SystemNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
 
 // The first player id; ids are decimal texts counted up from here.
 constexpr std::int64_t kFirstPlayerId = 10000001;
@@ -33,36 +99,130 @@ constexpr std::size_t kMaxKeptPlayers = 20000;
 
 }  // namespace
 
-PlayerStore::PlayerStore(const std::filesystem::path& path) {
+PlayerStore::PlayerStore(const std::filesystem::path& path, StoreChecks checks) : _checks(checks) {
+    const bool onDisk = !IsInMemoryDatabase(path);
+    if (onDisk) {
+        if (const auto reason = UnusableDatabaseFile(path)) {
+            MoveAside(path, *reason);
+        }
+        if (const auto error = PreparePrivateDatabase(path)) {
+            throw StoreFailure("cannot create the database " + path.string() + ": " +
+                               error.message());
+        }
+    }
+    if (const auto damage = Open(path)) {
+        if (!onDisk) {
+            throw StoreFailure("cannot set up the database: " + *damage);
+        }
+        MoveAside(path, *damage);
+        if (const auto error = PreparePrivateDatabase(path)) {
+            throw StoreFailure("cannot create the database " + path.string() + ": " +
+                               error.message());
+        }
+        if (const auto again = Open(path)) {
+            throw StoreFailure("a fresh database " + path.string() + " is damaged: " + *again);
+        }
+    }
+    _statements = std::make_unique<StatementCache>(_database);
+}
+
+std::optional<std::string> PlayerStore::Open(const std::filesystem::path& path) {
     // The connection is only ever used by one thread at a time, so SQLite's own locking of
     // every call is not needed.
     if (sqlite3_open_v2(path.c_str(), &_database,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string reason = _database ? sqlite3_errmsg(_database) : "out of memory";
-        sqlite3_close_v2(_database);
-        _database = nullptr;
+        const int code = _database ? sqlite3_errcode(_database) : SQLITE_NOMEM;
+        Close();
+        if (IsDamage(code)) {
+            return reason;
+        }
         throw StoreFailure("cannot open the database " + path.string() + ": " + reason);
     }
     sqlite3_busy_timeout(_database, 2000);
-    try {
-        // synchronous=FULL: a grant's commit is on disk before its answer goes out. Nothing in
-        // a file from outside (triggers, views) may run functions on our behalf.
-        Execute(
-            "PRAGMA trusted_schema = OFF; PRAGMA journal_mode = WAL; PRAGMA synchronous = "
-            "FULL;");
-        Execute(kSchema);
-    } catch (...) {
-        sqlite3_close_v2(_database);
-        _database = nullptr;
-        throw;
+    // Each step, and a code that says the file itself is at fault.
+    const auto failed = [&](int code, bool shapeToo) -> std::optional<std::string> {
+        if (code == SQLITE_OK) {
+            return std::nullopt;
+        }
+        const std::string reason = sqlite3_errmsg(_database);
+        Close();
+        if (IsDamage(code) || (shapeToo && (code & 0xff) == SQLITE_ERROR)) {
+            return reason;
+        }
+        throw StoreFailure("cannot set up the database " + path.string() + ": " + reason);
+    };
+    // Nothing in a file from outside (triggers, views) may run functions on our behalf.
+    if (auto damage = failed(
+            sqlite3_exec(_database, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr),
+            false)) {
+        return damage;
     }
-    _statements = std::make_unique<StatementCache>(_database);
+    // Checked before anything is written, so that a file moved aside is the file as it was.
+    std::string verdict;
+    if (auto damage = failed(QueryText(_database, "PRAGMA quick_check(1)", verdict), false)) {
+        return damage;
+    }
+    if (verdict != "ok") {
+        Close();
+        return "integrity check: " + verdict;
+    }
+    for (const auto& [table, probe] : kShapeProbes) {
+        std::string found;
+        const std::string exists =
+            std::string("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+            table + "'";
+        if (auto damage = failed(QueryText(_database, exists.c_str(), found), false)) {
+            return damage;
+        }
+        if (found != "0" &&
+            sqlite3_exec(_database, probe, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            Close();
+            return std::string("the table ") + table + " is of another shape";
+        }
+    }
+    // synchronous=FULL: a grant's commit is on disk before its answer goes out.
+    if (auto damage =
+            failed(sqlite3_exec(_database, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;",
+                                nullptr, nullptr, nullptr),
+                   false)) {
+        return damage;
+    }
+    if (auto damage = failed(sqlite3_exec(_database, kSchema, nullptr, nullptr, nullptr), true)) {
+        return damage;
+    }
+    return std::nullopt;
+}
+
+void PlayerStore::Close() noexcept {
+    _statements.reset();
+    sqlite3_close_v2(_database);
+    _database = nullptr;
+}
+
+void PlayerStore::MoveAside(const std::filesystem::path& path, const std::string& reason) {
+    if (!_checks.balance) {
+        throw StoreFailure("the database " + path.string() + " cannot be used: " + reason);
+    }
+    std::filesystem::path aside;
+    if (const auto error = MoveDatabaseAside(path, aside)) {
+        throw StoreFailure("the database " + path.string() + " is damaged (" + reason +
+                           ") and cannot be moved aside: " + error.message());
+    }
+    if (_checks.log) {
+        _checks.log->Error("the database \"" + path.string() + "\" cannot be used (" + reason +
+                           "); moved it aside to \"" + aside.filename().string() +
+                           "\" and started a fresh one");
+    }
 }
 
 PlayerStore::~PlayerStore() {
-    _statements.reset();
-    sqlite3_close_v2(_database);
+    Close();
+}
+
+std::int32_t PlayerStore::MaxLevel() const {
+    return _checks.balance ? _checks.balance->MaxLevel() : kMaxCount;
 }
 
 void PlayerStore::Fail(const char* what) {
@@ -171,24 +331,103 @@ std::optional<PlayerState> PlayerStore::FindPlayer(std::string_view playerId) {
     if (const auto kept = _players.find(id); kept != _players.end()) {
         return kept->second;
     }
-    auto query = Prepare("SELECT state FROM players WHERE id = ?1");
-    query.Bind(playerId);
-    const int code = query.Step();
-    if (code == SQLITE_DONE) {
-        return std::nullopt;
-    }
-    if (code != SQLITE_ROW) {
-        Fail("cannot read a player");
-    }
-    auto state = engine::FromJson<PlayerState>(query.Text(0));
-    if (!state) {
-        throw StoreFailure("a player row does not read: " + state.error);
+    std::string json;
+    std::string weChat;
+    std::int64_t levelColumn = 0;
+    {
+        auto query = Prepare("SELECT state, level, wechat FROM players WHERE id = ?1");
+        query.Bind(playerId);
+        const int code = query.Step();
+        if (code == SQLITE_DONE) {
+            return std::nullopt;
+        }
+        if (code != SQLITE_ROW) {
+            Fail("cannot read a player");
+        }
+        json = query.Text(0);
+        levelColumn = query.Int(1);
+        weChat = query.Text(2);
     }
     if (_players.size() >= kMaxKeptPlayers) {
         _players.clear();
     }
-    _players.emplace(id, state.value);
-    return std::move(state.value);
+    if (!_checks.balance) {
+        auto state = engine::FromJson<PlayerState>(json);
+        if (!state) {
+            throw StoreFailure("a player row does not read: " + state.error);
+        }
+        _players.emplace(id, state.value);
+        return std::move(state.value);
+    }
+    const CashLedger ledger{[&] { return LedgerCash(id); }, [&] { return LedgerWithdrawals(id); }};
+    StoredPlayer stored = ReadStoredPlayer(json, levelColumn, weChat, _checks.balance, ledger);
+    if (stored.faults.empty() && levelColumn != stored.state.level) {
+        stored.faults.emplace_back("level column");
+    }
+    if (!stored.faults.empty()) {
+        RepairRow(id, stored.state, stored.faults, stored.unreadable);
+        return std::move(stored.state);
+    }
+    _players.emplace(id, stored.state);
+    return std::move(stored.state);
+}
+
+void PlayerStore::RepairRow(const std::string& playerId, const PlayerState& state,
+                            const std::vector<std::string>& faults, bool unreadable) {
+    const std::string names = Joined(faults);
+    auto keep = Prepare(
+        "INSERT INTO damaged_players (player, wechat, level, state, found_at, faults) SELECT id, "
+        "wechat, level, state, ?2, ?3 FROM players WHERE id = ?1");
+    keep.Bind(std::string_view(playerId), SystemNowMs(), std::string_view(names));
+    if (keep.Step() != SQLITE_DONE) {
+        Fail("cannot keep a damaged player row");
+    }
+    SavePlayer(playerId, state);
+    if (_checks.log) {
+        _checks.log->Error(
+            unreadable ? "player " + playerId +
+                             ": the stored row does not read; kept it in damaged_players and "
+                             "started the player again at level " +
+                             std::to_string(state.level)
+                       : "player " + playerId + ": the stored row was out of range (" + names +
+                             "); repaired it and kept the original in damaged_players");
+    }
+}
+
+double PlayerStore::LedgerCash(std::string_view playerId) {
+    auto query = Prepare(
+        "SELECT TOTAL(rmb) FROM cash WHERE player = ?1 AND typeof(rmb) IN ('real', 'integer') "
+        "AND rmb BETWEEN -1e12 AND 1e12");
+    query.Bind(playerId);
+    if (query.Step() != SQLITE_ROW) {
+        Fail("cannot sum cash records");
+    }
+    const double total = query.Real(0);
+    return std::isfinite(total) ? std::clamp(total, 0.0, kMaxAmount) : 0.0;
+}
+
+std::vector<std::int32_t> PlayerStore::LedgerWithdrawals(std::string_view playerId) {
+    std::vector<std::int32_t> used;
+    if (!_checks.balance) {
+        return used;
+    }
+    auto query = Prepare("SELECT rmb FROM cash WHERE player = ?1 AND kind = ?2 AND rmb < 0");
+    query.Bind(playerId, std::int64_t{wire::kRecordWithdrawal});
+    int code = 0;
+    while ((code = query.Step()) == SQLITE_ROW) {
+        const double amount = -query.Real(0);
+        for (const auto& option : _checks.balance->withdraw) {
+            if (static_cast<double>(option.amount) == amount &&
+                std::find(used.begin(), used.end(), option.id) == used.end()) {
+                used.push_back(option.id);
+                break;
+            }
+        }
+    }
+    if (code != SQLITE_DONE) {
+        Fail("cannot read cash records");
+    }
+    return used;
 }
 
 std::optional<std::string> PlayerStore::FindPlayerByWeChat(std::string_view weChatUser) {
@@ -339,7 +578,10 @@ std::optional<StoredSession> PlayerStore::FindSession(std::string_view digest) {
     if (code != SQLITE_ROW) {
         Fail("cannot read a session");
     }
-    return StoredSession{query.Text(0), query.Text(1), query.Text(2), query.Int(3)};
+    // A last use that makes no sense reads as long ago: the session has expired.
+    const std::int64_t lastUsed = query.Int(3);
+    return StoredSession{query.Text(0), query.Text(1), query.Text(2),
+                         lastUsed >= 0 && lastUsed <= kMaxTimeMs ? lastUsed : 0};
 }
 
 void PlayerStore::BindSession(std::string_view digest, std::string_view playerId) {
@@ -387,7 +629,12 @@ std::vector<CashRow> PlayerStore::CashRecords(std::string_view playerId, int lim
     std::vector<CashRow> rows;
     int code = 0;
     while ((code = query.Step()) == SQLITE_ROW) {
-        rows.push_back({query.Int(0), query.Real(1), static_cast<std::int32_t>(query.Int(2))});
+        const double rmb = query.Real(1);
+        rows.push_back({std::clamp<std::int64_t>(query.Int(0), 0, kMaxTimeMs),
+                        std::isnan(rmb) ? 0.0 : std::clamp(rmb, -kMaxAmount, kMaxAmount),
+                        static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                            query.Int(2), std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max()))});
     }
     if (code != SQLITE_DONE) {
         Fail("cannot read cash records");
@@ -398,13 +645,14 @@ std::vector<CashRow> PlayerStore::CashRecords(std::string_view playerId, int lim
 double PlayerStore::CashIncome(std::string_view playerId, std::int64_t fromMs, std::int64_t toMs) {
     ReadPlayer(std::string(playerId));
     auto query = Prepare(
-        "SELECT COALESCE(SUM(rmb), 0) FROM cash WHERE player = ?1 AND rmb > 0 AND at >= ?2 AND "
-        "at < ?3");
+        "SELECT TOTAL(rmb) FROM cash WHERE player = ?1 AND typeof(rmb) IN ('real', 'integer') AND "
+        "rmb > 0 AND rmb <= 1e12 AND at >= ?2 AND at < ?3");
     query.Bind(playerId, fromMs, toMs);
     if (query.Step() != SQLITE_ROW) {
         Fail("cannot sum cash records");
     }
-    return query.Real(0);
+    const double total = query.Real(0);
+    return std::isfinite(total) ? std::clamp(total, 0.0, kMaxAmount) : 0.0;
 }
 
 std::vector<RankRow> PlayerStore::TopLevels(int limit) {
@@ -419,8 +667,9 @@ std::vector<RankRow> PlayerStore::TopLevels(int limit) {
     int code = 0;
     while ((code = query.Step()) == SQLITE_ROW) {
         const auto state = engine::FromJson<PlayerState>(query.Text(1));
-        rows.push_back(
-            {query.Text(0), state.value.nickName, static_cast<std::int32_t>(query.Int(2))});
+        rows.push_back({query.Text(0), state.value.nickName,
+                        static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                            query.Int(2), 1, std::max<std::int64_t>(1, MaxLevel())))});
     }
     if (code != SQLITE_DONE) {
         Fail("cannot read the ranking");

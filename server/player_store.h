@@ -18,6 +18,13 @@
 // It also tells whether the work since the last Savepoint read anything that an earlier part of
 // the open transaction wrote (the same player's row or cash, the ranking, codes, devices, ad
 // ids, sessions): an answer made from such a read must wait for that transaction's commit.
+//
+// Given the balance (see StoreChecks), it trusts nothing it reads back (see player_repair.h):
+// a player row out of range is repaired in the open transaction, its original kept in the table
+// damaged_players, with one log line; cash records, session times and ranking levels are held in
+// range as they are read. A file that is not a database, fails its integrity check or holds
+// tables of another shape is moved aside (see database_file.h) and a fresh one started, with
+// one log line.
 #pragma once
 
 #include <sqlite3.h>
@@ -34,8 +41,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "server/balance.h"
 #include "server/player_state.h"
 #include "server/statement_cache.h"
+
+namespace engine {
+class Log;
+}
 
 namespace server {
 
@@ -65,11 +77,23 @@ struct RankRow {
     std::int32_t level = 0;
 };
 
+/// What the store checks the rows it reads against, and where it tells what it repaired or moved
+/// aside; both must outlive the store.
+struct StoreChecks {
+    /// Null: the file is read as it is, for tools that audit it: a damaged file or a row that
+    /// does not read is a StoreFailure, and values out of range are read as they are stored.
+    const Balance* balance = nullptr;
+    /// Null: told nowhere.
+    engine::Log* log = nullptr;
+};
+
 class PlayerStore {
   public:
-    /// Opens or creates the database; ":memory:" for one that lives with the object. Throws
-    /// StoreFailure when the file cannot be opened or set up.
-    explicit PlayerStore(const std::filesystem::path& path);
+    /// Opens or creates the database (mode 0600); ":memory:" for one that lives with the
+    /// object. With a balance to check against, a damaged file is moved aside and replaced.
+    /// Throws StoreFailure when no file can be opened or set up, or a damaged one cannot be
+    /// moved aside. Never blocks on what lies at the path.
+    explicit PlayerStore(const std::filesystem::path& path, StoreChecks checks = {});
     ~PlayerStore();
     PlayerStore(const PlayerStore&) = delete;
     PlayerStore& operator=(const PlayerStore&) = delete;
@@ -135,6 +159,20 @@ class PlayerStore {
     std::uint64_t RankingVersion();
 
   private:
+    /// Opens and sets up the file; the reason when it is damaged (closed again then). Throws
+    /// StoreFailure for a failure that is not the file's own.
+    std::optional<std::string> Open(const std::filesystem::path& path);
+    void Close() noexcept;
+    /// Moves the file aside for `reason`, with one log line; throws StoreFailure when it cannot.
+    void MoveAside(const std::filesystem::path& path, const std::string& reason);
+    /// Keeps the row of `playerId` as it is in damaged_players, then writes `state` over it.
+    void RepairRow(const std::string& playerId, const PlayerState& state,
+                   const std::vector<std::string>& faults, bool unreadable);
+    /// What the player's cash records add up to, held in range; the withdrawals they show.
+    double LedgerCash(std::string_view playerId);
+    std::vector<std::int32_t> LedgerWithdrawals(std::string_view playerId);
+    std::int32_t MaxLevel() const;
+
     Query Prepare(const char* sql);
     /// Runs a statement that answers no rows.
     void Run(const char* sql, const char* what);
@@ -155,6 +193,7 @@ class PlayerStore {
     void ReadOthers() { _readUncommitted = _readUncommitted || _othersWritten; }
     void ReadSessions() { _readUncommitted = _readUncommitted || _sessionsWritten; }
 
+    StoreChecks _checks;
     sqlite3* _database = nullptr;
     std::unique_ptr<StatementCache> _statements;
     std::unordered_map<std::string, PlayerState> _players;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace server {
@@ -65,7 +66,30 @@ float DrawCash(const CashRange& range, double draw) {
 }
 
 std::int64_t WaitLeft(std::int64_t readyAtMs, std::int64_t nowMs) {
-    return std::max<std::int64_t>(0, readyAtMs - nowMs);
+    if (readyAtMs <= nowMs) {
+        return 0;
+    }
+    std::int64_t left = 0;
+    return __builtin_sub_overflow(readyAtMs, nowMs, &left) ? INT64_MAX : left;
+}
+
+std::int32_t WaitLeft32(std::int64_t readyAtMs, std::int64_t nowMs) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(
+        WaitLeft(readyAtMs, nowMs), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t Remaining(std::int32_t limit, std::int32_t used) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{limit} - used, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t CountUp(std::int32_t count) {
+    return count < kMaxCount ? count + 1 : std::max(count, kMaxCount);
+}
+
+double Credited(double balance, double amount) {
+    const double sum = balance + amount;
+    return std::isnan(sum) ? balance : std::clamp(sum, 0.0, kMaxAmount);
 }
 
 namespace {

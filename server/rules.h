@@ -15,6 +15,14 @@ namespace server {
 
 inline constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 
+// The ranges every stored value is held within, by the rules and when read back (see
+// player_repair.h). Far above anything the balance pays out or counts in a day, far below
+// where float or 32-bit arithmetic could overflow.
+inline constexpr double kMaxAmount = 1e12;
+inline constexpr std::int32_t kMaxCount = 1'000'000;
+/// The end of the year 9999 in Unix ms.
+inline constexpr std::int64_t kMaxTimeMs = 253'402'300'799'999;
+
 /// The local day number of a Unix time in ms, with days starting at local midnight.
 std::int64_t DayOf(std::int64_t nowMs, std::int32_t timeZoneMinutes);
 
@@ -48,8 +56,17 @@ std::optional<std::int32_t> ReadyPocketLevel(const Balance& balance, std::int32_
 /// An amount of the range for a draw in [0, 1), in whole fen.
 float DrawCash(const CashRange& range, double draw);
 
-/// ms left until `readyAtMs`, never below 0.
+/// ms left until `readyAtMs`, never below 0, held at the top of the type.
 std::int64_t WaitLeft(std::int64_t readyAtMs, std::int64_t nowMs);
+/// WaitLeft held within a 32-bit field.
+std::int32_t WaitLeft32(std::int64_t readyAtMs, std::int64_t nowMs);
+
+/// What is left of `limit` after `used`, never below 0; no pair of values overflows.
+std::int32_t Remaining(std::int32_t limit, std::int32_t used);
+/// One more than `count`, held at kMaxCount.
+std::int32_t CountUp(std::int32_t count);
+/// `balance` + `amount`, held within 0..kMaxAmount.
+double Credited(double balance, double amount);
 
 /// The citizen identification number check of the client: 18 characters with a valid birth
 /// date and check character, or the older 15 digits with a valid birth month.

@@ -163,6 +163,11 @@ TEST(ServerBalance, BrokenTablesAreRefusedWithTheirFault) {
          "successChance"},
         {R"({"levels":[)" + level + R"(],"redPockets":{"rain":{"min":2,"max":1}},)" + rest + "}",
          "rain"},
+        {R"({"levels":[)" + level + R"(],"waits":{"redPocketRain":-1},)" + rest + "}", "waits"},
+        {R"({"levels":[)" + level + R"(],"waits":{"flyMoneyBox":9223372036854775807},)" + rest +
+             "}",
+         "waits"},
+        {R"({"levels":[)" + level + R"(],"misc":{"getGoldCD":3e38},)" + rest + "}", "getGoldCD"},
         {R"({"levels":"many"})", "levels"},
         {"not json", "Balance"},
     };
