@@ -10,9 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,10 +57,12 @@ std::optional<app::RunOptions> ReadOptions(const std::vector<std::string>& argum
         flags.options->dataDir.empty() ? engine::DefaultDataFolder(flags.options->productName)
                                        : flags.options->dataDir;
     app::RunOptions fromFile;
-    if (std::ifstream file(dataDir / "settings.txt"); file) {
-        std::stringstream text;
-        text << file.rdbuf();
-        const app::ParsedOptions parsed = app::ParseSettingsFile(text.str());
+    const app::SettingsFileText file = app::ReadSettingsFile(dataDir / "settings.txt");
+    if (!file.warning.empty()) {
+        std::fprintf(stderr, "idletower: warning: %s\n", file.warning.c_str());
+    }
+    if (!file.text.empty()) {
+        const app::ParsedOptions parsed = app::ParseSettingsFile(file.text);
         if (!parsed.options) {
             std::fprintf(stderr, "idletower: %s: %s\n", (dataDir / "settings.txt").c_str(),
                          parsed.error.c_str());
@@ -180,8 +180,9 @@ int main(int argc, char** argv) {
         const std::filesystem::path assets =
             options->assetsDir.empty() ? engine::AssetFolder::BuildDefault(options->productName)
                                        : options->assetsDir;
-        std::error_code ignored;
-        std::filesystem::create_directories(options->dataDir, ignored);
+        // The built-in server keeps its database there; made owner-only like every folder of
+        // the game's data.
+        engine::CreatePrivateFolder(options->dataDir);
         std::string error;
         embedded = app::EmbeddedServer::Start(
             options->dataDir / "server.db", assets / "server/balance.json",
@@ -239,8 +240,7 @@ int main(int argc, char** argv) {
         input->onScreenshotKey = [&] {
             // Written after the frame has been drawn, into the data folder.
             const auto folder = options->dataDir / "screenshots";
-            std::error_code ignored;
-            std::filesystem::create_directories(folder, ignored);
+            engine::CreatePrivateFolder(folder);
             const auto path =
                 folder / ("shot-" + std::to_string(world.GetTime().FrameCount()) + ".png");
             std::string error;

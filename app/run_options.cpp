@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "engine/platform/regular_file.h"
+
 namespace app {
 
 const char* const kUsage =
@@ -283,7 +285,9 @@ ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions b
 }
 
 ParsedOptions ParseSettingsFile(const std::string& text, RunOptions base) {
-    std::istringstream lines(text);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                              : text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
@@ -303,6 +307,21 @@ ParsedOptions ParseSettingsFile(const std::string& text, RunOptions base) {
         }
     }
     return {std::move(base), {}};
+}
+
+SettingsFileText ReadSettingsFile(const std::filesystem::path& file) {
+    // A settings file is a few lines; anything near this is not one.
+    constexpr std::size_t kMaxBytes = 64 * 1024;
+    engine::FileContents contents = engine::ReadRegularFile(file, kMaxBytes);
+    switch (contents.outcome) {
+        case engine::FileOutcome::Read:
+            return {std::move(contents.bytes), {}};
+        case engine::FileOutcome::Missing:
+            return {};
+        case engine::FileOutcome::Refused:
+            break;
+    }
+    return {{}, file.string() + " is " + contents.reason + "; ignored it"};
 }
 
 }  // namespace app

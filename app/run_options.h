@@ -45,8 +45,17 @@ struct ParsedOptions {
 
 /// The flags given, without the program name.
 ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions base = {});
-/// Settings-file text applied over `base`; unknown names and bad values are errors.
+/// Settings-file text applied over `base`; unknown names and bad values are errors. A UTF-8
+/// byte-order mark at its start, as some editors write, is skipped.
 ParsedOptions ParseSettingsFile(const std::string& text, RunOptions base = {});
+
+struct SettingsFileText {
+    std::string text;     // empty when there is no file to apply
+    std::string warning;  // set when the file is there but ignored (not a file, unreadable)
+};
+/// Reads the settings file without ever blocking: a missing file is no settings, and a FIFO,
+/// a folder or a file too large in its place is ignored with a warning.
+SettingsFileText ReadSettingsFile(const std::filesystem::path& file);
 /// What does not go together (the autoplay's settings without --autoplay); empty when fine.
 std::string CheckCombination(const RunOptions& options);
 /// The autoplay's speed cap (empty: as fast as it can). Another server keeps its own time, so

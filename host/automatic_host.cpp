@@ -1,11 +1,12 @@
 #include "host/automatic_host.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
 #include "engine/http/http_client.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/regular_file.h"
 #include "engine/text/percent_encoding.h"
 
 namespace host {
@@ -117,10 +118,23 @@ void AutomaticHost::LogEvent(std::string_view method, const engine::HostArgument
     line["gameTime"] = _world.GetTime().GameTime();
     line["method"] = std::string(method);
     line["arguments"] = ArgumentsJson(arguments);
-    std::ofstream out(_settings.eventLog, std::ios::app);
-    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    if (!out) {
-        _world.GetLog().Warning("automatic host: cannot write the event log");
+    // Opened for each line, non-blocking and owner-only: a FIFO in its place is refused rather
+    // than waited for.
+    if (_settings.eventLog.has_parent_path()) {
+        engine::CreatePrivateFolder(_settings.eventLog.parent_path());
+    }
+    engine::FileContents verdict;
+    engine::RegularFile out = engine::RegularFile::OpenForAppend(_settings.eventLog, verdict);
+    std::string reason = verdict.reason;
+    if (out.IsOpen() &&
+        out.Write(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n',
+                  reason)) {
+        return;
+    }
+    if (!_eventLogWarned) {
+        _eventLogWarned = true;
+        _world.GetLog().Warning("automatic host: cannot write the event log " +
+                                _settings.eventLog.string() + " (" + reason + ")");
     }
 }
 

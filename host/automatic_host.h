@@ -31,7 +31,8 @@ struct AutomaticHostSettings {
     /// Share of video and full-screen ads answered "Fail", from 0 to 1.
     double failShare = 0;
     std::uint32_t seed = 1;
-    /// Where event reports are appended, one JSON object a line; empty: nowhere.
+    /// Where event reports are appended, one JSON object a line, into an owner-only file;
+    /// empty: nowhere.
     std::filesystem::path eventLog;
     /// The game server's ad-completion address; empty: completed videos are not reported.
     std::string adCompletionUrl;
@@ -75,6 +76,7 @@ class AutomaticHost final : public engine::HostBridge {
     std::vector<Pending> _pending;
     std::unique_ptr<engine::HttpClient> _http;
     std::vector<std::shared_ptr<engine::HttpRequest>> _reports;
+    bool _eventLogWarned = false;  // a log that cannot be written is said once, not per event
 };
 
 }  // namespace host

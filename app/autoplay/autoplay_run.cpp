@@ -23,6 +23,7 @@
 #include "engine/http/http_client.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/sdl_input.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/device_id.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_file.h"
@@ -238,8 +239,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     const std::filesystem::path assets =
         settings.assetsDir.empty() ? engine::AssetFolder::BuildDefault(settings.productName)
                                    : settings.assetsDir;
-    std::error_code ignored;
-    std::filesystem::create_directories(settings.dataDir, ignored);
+    engine::CreatePrivateFolder(settings.dataDir);
 
     std::unique_ptr<EmbeddedServer> embedded;
     std::string loginUrl = settings.server;
@@ -385,6 +385,11 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         explore.trace = settings.trace;
         explore.breachFolder =
             settings.breachFolder.empty() ? settings.dataDir / "breaches" : settings.breachFolder;
+        if (renderer && settings.breachFolder.empty()) {
+            // Made here, owner-only like the rest of the data folder, before the explorer would
+            // make it with the umask's mode.
+            engine::CreatePrivateFolder(explore.breachFolder);
+        }
         if (renderer) {
             explore.screenshot = [&game, &renderer](const std::filesystem::path& file,
                                                     std::string& error) {

@@ -290,14 +290,12 @@ bool AnimationClipAsset::Load(const AssetFolder& assets, std::string& error) {
     // Parsed once per run; every copy of a scene object shares the clip.
     data = assets.Cached<AnimationClipData>(
         "animation:" + path, [&]() -> std::shared_ptr<const AnimationClipData> {
-            std::ifstream in;
+            std::string text;
             std::string why;
-            if (!assets.Open(path, in, why)) {
+            if (!assets.Read(path, text, why)) {
                 return fail(why);
             }
             const std::filesystem::path file(path);
-            const std::string text{std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>()};
             auto clip = std::make_shared<AnimationClipData>();
             if (!ParseAnimationClip(text, file.stem().string(), *clip, why)) {
                 return fail(why);

@@ -1,10 +1,10 @@
 #include "engine/assets/asset_folder.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/log/log.h"
+#include "engine/platform/regular_file.h"
 
 #ifndef ENGINE_BUILD_ASSETS_DIR
 #define ENGINE_BUILD_ASSETS_DIR "assets"
@@ -41,15 +41,32 @@ std::optional<std::filesystem::path> AssetFolder::Resolve(std::string_view relat
     return _root / relative;
 }
 
+namespace {
+
+// Far above any asset of the game (the font is mapped, not read); a bigger file is refused
+// unread.
+constexpr std::size_t kMaxAssetBytes = 64 * 1024 * 1024;
+
+/// The short reason of a file that cannot be read, in the words callers have always seen.
+std::string Why(const FileContents& verdict) {
+    // A folder is not a file that is there; a FIFO or a device is named, it is worth knowing.
+    if (verdict.outcome == FileOutcome::Missing || verdict.reason.starts_with("a folder")) {
+        return "file not found";
+    }
+    return verdict.reason;
+}
+
+}  // namespace
+
 bool AssetFolder::Open(std::string_view relativePath, std::ifstream& in, std::string& error) const {
     const auto file = Resolve(relativePath);
     if (!file) {
         error = "not a path inside the assets folder";
         return false;
     }
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(*file, ignored)) {
-        error = "file not found";
+    // Looked at before it is opened: a stream would wait for ever on a FIFO.
+    if (const auto verdict = CheckRegularPath(*file); verdict.outcome != FileOutcome::Read) {
+        error = Why(verdict);
         return false;
     }
     in.open(*file, std::ios::binary);
@@ -60,22 +77,32 @@ bool AssetFolder::Open(std::string_view relativePath, std::ifstream& in, std::st
     return true;
 }
 
+bool AssetFolder::Read(std::string_view relativePath, std::string& bytes,
+                       std::string& error) const {
+    const auto file = Resolve(relativePath);
+    if (!file) {
+        error = "not a path inside the assets folder";
+        return false;
+    }
+    FileContents contents = ReadRegularFile(*file, kMaxAssetBytes);
+    if (contents.outcome != FileOutcome::Read) {
+        error = Why(contents);
+        return false;
+    }
+    bytes = std::move(contents.bytes);
+    return true;
+}
+
 namespace {
 
 std::shared_ptr<const std::vector<std::uint8_t>> ReadBytes(const AssetFolder& assets,
                                                            const std::string& path,
                                                            std::string& error) {
-    std::ifstream in;
-    if (!assets.Open(path, in, error)) {
+    std::string bytes;
+    if (!assets.Read(path, bytes, error)) {
         return nullptr;
     }
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                             std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "file unreadable";
-        return nullptr;
-    }
-    return bytes;
+    return std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -88,6 +115,12 @@ bool TextAsset::Load(const AssetFolder& assets, std::string& error) {
     bytes = assets.Cached<std::vector<std::uint8_t>>(
         "text:" + path, [&] { return ReadBytes(assets, path, error); });
     return bytes != nullptr;
+}
+
+void AssetFolder::WarnOnce(const std::string& key, std::string_view message) const {
+    if (_reported.insert(key).second) {
+        _log.Warning(message);
+    }
 }
 
 std::optional<TextAsset> AssetFolder::LoadText(std::string_view relativePath) const {

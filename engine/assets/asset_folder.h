@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,10 +40,18 @@ class AssetFolder {
     /// The file for a relative asset path, or empty when the path is absolute or climbs out.
     std::optional<std::filesystem::path> Resolve(std::string_view relativePath) const;
     /// Opens an asset file for reading; false with a short reason ("not a path inside the
-    /// assets folder", "file not found", "file unreadable") when it can't.
+    /// assets folder", "file not found", "file unreadable", "a FIFO, not a file") when it
+    /// can't. Prefer Read, which never opens anything but a regular file.
     bool Open(std::string_view relativePath, std::ifstream& in, std::string& error) const;
+    /// The whole asset file, read without blocking and under a byte cap; false with a short
+    /// reason as Open gives (a FIFO, a device or a file too large is refused unread).
+    bool Read(std::string_view relativePath, std::string& bytes, std::string& error) const;
     /// The file's bytes; a missing or unreadable file is logged once and yields nothing.
     std::optional<TextAsset> LoadText(std::string_view relativePath) const;
+
+    /// Logs `message` as a warning the first time `key` is reported in this run, and never
+    /// again: a faulty asset named by many copies of a template is one line.
+    void WarnOnce(const std::string& key, std::string_view message) const;
 
     /// The assets folder: the one installed beside the executable under the product's name
     /// when there is one, else the build's (always the build's for an empty name).
@@ -66,6 +75,7 @@ class AssetFolder {
     std::filesystem::path _root;
     Log& _log;
     mutable std::map<std::string, std::shared_ptr<const void>, std::less<>> _cache;
+    mutable std::set<std::string, std::less<>> _reported;
 };
 
 }  // namespace engine

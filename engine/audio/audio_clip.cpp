@@ -1,6 +1,6 @@
 #include "engine/audio/audio_clip.h"
 
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "engine/assets/asset_folder.h"
@@ -16,11 +16,12 @@ bool AudioClipAsset::Load(const AssetFolder& assets, std::string& error) {
     // Read once per run; every source of the same sound shares it.
     data = assets.Cached<AudioClipData>(
         "audio:" + path, [&]() -> std::shared_ptr<const AudioClipData> {
-            std::ifstream in;
+            std::string bytes;
             std::string why;
-            if (!assets.Open(path, in, why)) {
+            if (!assets.Read(path, bytes, why)) {
                 return fail(why);
             }
+            std::istringstream in(std::move(bytes));
             const std::filesystem::path file(path);
             WavFormat format;
             if (!ReadWavHeader(in, format, why)) {

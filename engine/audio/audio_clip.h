@@ -24,6 +24,8 @@ struct AudioClipData {
 
 struct AudioClipAsset {
     static constexpr std::string_view kKind = "audio";
+    // A sound that cannot be read leaves the game silent there, not stopped.
+    static constexpr bool kOptional = true;
 
     std::string path;
     std::shared_ptr<const AudioClipData> data;

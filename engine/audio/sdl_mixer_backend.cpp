@@ -8,6 +8,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/platform/regular_file.h"
 
 namespace engine {
 
@@ -17,6 +18,8 @@ constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
 constexpr int kFirstMixerChannels = 16;
+// Far above any sound of the game; a bigger file is refused unread.
+constexpr std::size_t kMaxSoundBytes = 32 * 1024 * 1024;
 
 }  // namespace
 
@@ -53,8 +56,17 @@ Mix_Chunk* SdlMixerBackend::Chunk(const AudioClipData& clip) {
     if (found != _chunks.end()) {
         return found->second;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) {
+    // Read here rather than by the mixer, so that a FIFO in the sound's place is refused
+    // instead of waited for; the mixer decodes from memory.
+    const FileContents contents = ReadRegularFile(clip.file, kMaxSoundBytes);
+    Mix_Chunk* chunk = nullptr;
+    if (contents.outcome != FileOutcome::Read) {
+        _log.Warning(
+            "sound " + file + " does not load: " +
+            (contents.outcome == FileOutcome::Missing ? "file not found" : contents.reason));
+    } else if (SDL_RWops* bytes = SDL_RWFromConstMem(contents.bytes.data(),
+                                                     static_cast<int>(contents.bytes.size()));
+               !bytes || !(chunk = Mix_LoadWAV_RW(bytes, 1))) {
         _log.Warning("sound " + file + " does not load: " + Mix_GetError());
     }
     _chunks.emplace(file, chunk);

@@ -48,6 +48,9 @@ struct AssetSlot {
     std::string& path;
     /// Loads the asset named by `path`; false with a reason when it can't.
     std::function<bool(const AssetFolder& assets, std::string& error)> load;
+    /// The game plays on without it (a sound, a picture): a failed load is one warning and
+    /// leaves the field unloaded, instead of failing the scene.
+    bool optional = false;
 };
 
 /// A list field, whatever its element type.
@@ -69,6 +72,12 @@ concept AssetReference = requires(A asset, const AssetFolder& assets, std::strin
     { A::kKind } -> std::convertible_to<std::string_view>;
     { asset.path } -> std::convertible_to<std::string>;
     { asset.Load(assets, error) } -> std::same_as<bool>;
+};
+
+/// An asset reference the game can do without: it declares `static constexpr bool kOptional`.
+template <class A>
+concept OptionalAsset = AssetReference<A> && requires {
+    requires A::kOptional;
 };
 
 template <class R>
@@ -114,7 +123,8 @@ class FieldVisitor {
             Visit(name, AssetSlot{T::kKind, value.path,
                                   [&value](const AssetFolder& assets, std::string& error) {
                                       return value.Load(assets, error);
-                                  }});
+                                  },
+                                  OptionalAsset<T>});
         } else if constexpr (ReflectedRecord<T>) {
             Visit(name, RecordSlot{[&value](FieldVisitor& visitor) { value.Reflect(visitor); }});
         } else {

@@ -126,8 +126,9 @@ void World::DeliverHostMessages() {
         const auto calls =
             target ? FindMethods(*target, message.method) : std::vector<MethodCall>();
         if (calls.empty()) {
-            _log.Warning("host callback " + message.method + " for " + message.objectName +
-                         " has no receiver");
+            // Both names come from the host: a long one is cut.
+            _log.Warning("host callback " + Clipped(message.method, 128) + " for " +
+                         Clipped(message.objectName, 128) + " has no receiver");
             continue;
         }
         for (const MethodCall& call : calls) {

@@ -215,9 +215,12 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string_view method, std::str
         return refuse("address is not http or https");
     }
     const std::string port = UrlPart(transfer->address.get(), CURLUPART_PORT);
-    transfer->logAddress = scheme + "://" + UrlPart(transfer->address.get(), CURLUPART_HOST) +
-                           (port.empty() ? "" : ":" + port) +
-                           UrlPart(transfer->address.get(), CURLUPART_PATH);
+    // An address can come from outside (a server names the game server): a long one is cut.
+    constexpr std::size_t kLoggedAddressBytes = 256;
+    transfer->logAddress = Clipped(
+        scheme + "://" + UrlPart(transfer->address.get(), CURLUPART_HOST) +
+            (port.empty() ? "" : ":" + port) + UrlPart(transfer->address.get(), CURLUPART_PATH),
+        kLoggedAddressBytes);
 
     bool hasContentType = false;
     auto addHeader = [&](const std::string& line) {

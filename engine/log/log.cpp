@@ -1,6 +1,7 @@
 #include "engine/log/log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace engine {
 
@@ -14,6 +15,18 @@ std::string_view LogLevelName(LogLevel level) {
             return "error";
     }
     return "?";
+}
+
+std::string Clipped(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return std::string(text);
+    }
+    std::size_t cut = maxBytes;
+    // Back to the start of a character: a continuation byte is 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return std::string(text.substr(0, cut)) + "\u2026(" + std::to_string(text.size()) + " bytes)";
 }
 
 void StderrLogSink::Write(const LogEntry& entry) {
@@ -55,6 +68,11 @@ int CaptureLogSink::CountAtLevel(LogLevel level) const {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    const std::string clipped =
+        text.size() > kMaxLogMessageBytes ? Clipped(text, kMaxLogMessageBytes) : std::string();
+    if (!clipped.empty()) {
+        text = clipped;
+    }
     LogEntry entry{level, {}};
     entry.text.reserve(text.size());
     for (char c : text) {

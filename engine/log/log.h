@@ -1,9 +1,11 @@
 // The debug log: messages at three levels, each written as exactly one line to every attached
 // sink. Line breaks inside a message are written as the two characters "\n", so that nothing
-// from outside can forge a second log line. Owned by the World; plain code that has no World
-// receives a Log& from its caller.
+// from outside can forge a second log line, and a message longer than kMaxLogMessageBytes is cut
+// the way Clipped cuts, so that nothing from outside can fill the disk through the log. Owned by
+// the World; plain code that has no World receives a Log& from its caller.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +14,14 @@
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
+
+/// The most bytes of one message the log keeps; the rest is cut off with its length shown.
+inline constexpr std::size_t kMaxLogMessageBytes = 16 * 1024;
+
+/// `text` itself when it has at most `maxBytes` bytes; else its first bytes, cut between UTF-8
+/// characters, then "…(N bytes)" with N the length of the whole text. For values from outside
+/// (an address, a name, an answer) that go into a log line or an error text.
+std::string Clipped(std::string_view text, std::size_t maxBytes);
 
 std::string_view LogLevelName(LogLevel level);
 

@@ -1,18 +1,13 @@
 #include "engine/platform/device_id.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "engine/log/log.h"
-#include "engine/platform/data_folder.h"
 #include "engine/platform/guid.h"
+#include "engine/platform/private_file.h"
+#include "engine/platform/regular_file.h"
 
 namespace engine {
 
@@ -63,28 +58,24 @@ std::optional<std::string> ParseId(std::string_view text) {
 }
 
 Reading ReadId(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    FileContents verdict;
+    RegularFile in = RegularFile::Open(file, verdict);
+    if (verdict.outcome == FileOutcome::Missing) {
         return {FileState::Missing, {}};
     }
-    if (error || status.type() != std::filesystem::file_type::regular) {
+    if (!in.IsOpen()) {
         return {FileState::Unreadable, {}};
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    std::string reason;
+    if (!in.ReadSome(text, kReadLimit, reason)) {
         return {FileState::Unreadable, {}};
     }
-    std::string text(kReadLimit, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        return {FileState::Unreadable, {}};
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
     if (Trimmed(text).empty()) {
         return {FileState::Empty, {}};
     }
     if (auto id = ParseId(text)) {
+        in.MakeOwnerOnly();  // an id kept by an older version may be readable by others
         return {FileState::Valid, std::move(*id)};
     }
     return {FileState::Malformed, {}};
@@ -99,67 +90,6 @@ std::string NewId() {
         id += kDigits[byte & 0x0f];
     }
     return id;
-}
-
-std::error_code LastError() {
-    return {errno, std::system_category()};
-}
-
-std::error_code WriteAll(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        const auto written = ::write(descriptor, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return LastError();
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
-/// Makes the renamed entry itself durable; without it a power loss may bring the old file back.
-std::error_code SyncFolder(const std::filesystem::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return LastError();
-    }
-    std::error_code error;
-    if (::fsync(descriptor) != 0) {
-        error = LastError();
-    }
-    ::close(descriptor);
-    return error;
-}
-
-/// Replaces the file by one holding `text`: readers see the old file or the new one, never a
-/// part of either.
-std::error_code WriteAtomically(const std::filesystem::path& file, std::string_view text) {
-    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    if (auto error = CreatePrivateFolder(folder)) {
-        return error;
-    }
-    std::string temporary = (folder / (file.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());  // owner-only, a name nobody else holds
-    if (descriptor < 0) {
-        return LastError();
-    }
-    std::error_code error = WriteAll(descriptor, text);
-    if (!error && ::fsync(descriptor) != 0) {
-        error = LastError();
-    }
-    if (::close(descriptor) != 0 && !error) {
-        error = LastError();
-    }
-    if (!error && std::rename(temporary.c_str(), file.c_str()) != 0) {
-        error = LastError();
-    }
-    if (error) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    return SyncFolder(folder);
 }
 
 std::string_view Describe(FileState state) {
@@ -189,7 +119,7 @@ std::string DeviceId(const std::filesystem::path& dataFolder, Log& log) {
 
     auto id = NewId();
     const std::string where = "device id file \"" + file.string() + "\"";
-    if (const auto error = WriteAtomically(file, id + "\n")) {
+    if (const auto error = ReplaceFile(file, id + "\n", /*durable=*/true)) {
         log.Error(where + " is " + std::string(Describe(reading.state)) +
                   " and cannot be written (" + error.message() +
                   "); using an id for this run only");

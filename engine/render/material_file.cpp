@@ -66,12 +66,11 @@ std::optional<Material> ParseMaterial(std::string_view text, std::string& error)
 
 std::optional<Material> LoadMaterial(const AssetFolder& assets, std::string_view path,
                                      std::string& error) {
-    std::ifstream in;
-    if (!assets.Open(path, in, error)) {
+    std::string text;
+    if (!assets.Read(path, text, error)) {
         error = "material " + std::string(path) + ": " + error;
         return std::nullopt;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto material = ParseMaterial(text, error);
     if (!material) {
         error = "material " + std::string(path) + ": " + error;

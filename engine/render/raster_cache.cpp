@@ -1,15 +1,16 @@
 #include "engine/render/raster_cache.h"
 
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "engine/log/log.h"
+#include "engine/platform/private_file.h"
+#include "engine/platform/regular_file.h"
 
 namespace engine {
 
@@ -58,43 +59,65 @@ std::filesystem::path RasterCache::FileOf(std::uint64_t hash, int width, int hei
     return _folder / name;
 }
 
-SDL_Surface* RasterCache::Load(std::uint64_t hash, int width, int height) const {
+SDL_Surface* RasterCache::Load(std::uint64_t hash, int width, int height, Log& log) {
     if (!Enabled() || width <= 0 || height <= 0) {
         return nullptr;
     }
-    std::ifstream in(FileOf(hash, width, height), std::ios::binary);
+    const std::filesystem::path file = FileOf(hash, width, height);
+    FileContents verdict;
+    RegularFile in = RegularFile::Open(file, verdict);
+    if (verdict.outcome == FileOutcome::Refused) {
+        Drop(file, verdict.reason, log);
+        return nullptr;
+    }
+    if (!in.IsOpen()) {
+        return nullptr;
+    }
+    in.MakeOwnerOnly();  // a file of an older run may be readable by others
     Header header;
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) || header.magic != kMagic ||
-        header.format != kFormat || header.rasterizer != RasterizerVersion() ||
-        header.source != hash || header.width != static_cast<std::uint32_t>(width) ||
+    std::string bytes;
+    std::string reason;
+    if (!in.ReadSome(bytes, sizeof header, reason) || bytes.size() != sizeof header) {
+        return nullptr;
+    }
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (header.magic != kMagic || header.format != kFormat ||
+        header.rasterizer != RasterizerVersion() || header.source != hash ||
+        header.width != static_cast<std::uint32_t>(width) ||
         header.height != static_cast<std::uint32_t>(height) || header.pixelsWide == 0 ||
         header.pixelsHigh == 0 || header.pixelsWide > kMaxSide || header.pixelsHigh > kMaxSide) {
         return nullptr;
     }
     const int wide = static_cast<int>(header.pixelsWide);
     const int high = static_cast<int>(header.pixelsHigh);
+    const std::size_t row = static_cast<std::size_t>(wide) * 4;
+    // A shorter or longer file is not ours either.
+    if (in.Size() != sizeof header + row * static_cast<std::size_t>(high)) {
+        return nullptr;
+    }
+    bytes.clear();
+    if (!in.ReadSome(bytes, row * static_cast<std::size_t>(high) + 1, reason) ||
+        bytes.size() != row * static_cast<std::size_t>(high)) {
+        return nullptr;
+    }
     SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, wide, high, 32, SDL_PIXELFORMAT_RGBA32);
     if (!pixels) {
         return nullptr;
     }
-    const std::size_t row = static_cast<std::size_t>(wide) * 4;
-    bool whole = true;
-    if (static_cast<std::size_t>(pixels->pitch) == row) {
-        whole = static_cast<bool>(
-            in.read(static_cast<char*>(pixels->pixels), static_cast<std::streamsize>(row * high)));
-    } else {
-        for (int y = 0; y < high && whole; ++y) {
-            whole =
-                static_cast<bool>(in.read(static_cast<char*>(pixels->pixels) + y * pixels->pitch,
-                                          static_cast<std::streamsize>(row)));
-        }
-    }
-    // A longer file is not ours either.
-    if (!whole || in.peek() != std::ifstream::traits_type::eof()) {
-        SDL_FreeSurface(pixels);
-        return nullptr;
+    for (int y = 0; y < high; ++y) {
+        std::memcpy(static_cast<char*>(pixels->pixels) + y * pixels->pitch,
+                    bytes.data() + static_cast<std::size_t>(y) * row, row);
     }
     return pixels;
+}
+
+void RasterCache::Drop(const std::filesystem::path& file, const std::string& reason, Log& log) {
+    // Only the entry itself goes (a FIFO's node, an empty folder); a folder with something in
+    // it stays, and the picture is then rasterized on every start.
+    std::error_code error;
+    const bool dropped = std::filesystem::remove(file, error) && !error;
+    log.Warning("picture cache file " + file.string() + " is " + reason +
+                (dropped ? "; dropped it" : "; left it, and rasterize the picture instead"));
 }
 
 void RasterCache::Store(std::uint64_t hash, int width, int height, const SDL_Surface& pixels,
@@ -103,41 +126,34 @@ void RasterCache::Store(std::uint64_t hash, int width, int height, const SDL_Sur
         pixels.h <= 0) {
         return;
     }
-    const std::filesystem::path file = FileOf(hash, width, height);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp" + std::to_string(::getpid());
-    std::error_code error;
-    std::filesystem::create_directories(_folder, error);
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        Header header;
-        header.rasterizer = RasterizerVersion();
-        header.width = static_cast<std::uint32_t>(width);
-        header.height = static_cast<std::uint32_t>(height);
-        header.pixelsWide = static_cast<std::uint32_t>(pixels.w);
-        header.pixelsHigh = static_cast<std::uint32_t>(pixels.h);
-        header.source = hash;
-        out.write(reinterpret_cast<const char*>(&header), sizeof header);
-        const std::size_t row = static_cast<std::size_t>(pixels.w) * 4;
-        for (int y = 0; y < pixels.h && out; ++y) {
-            out.write(static_cast<const char*>(pixels.pixels) + y * pixels.pitch,
-                      static_cast<std::streamsize>(row));
-        }
-        out.flush();
-        written = static_cast<bool>(out);
-    }
-    if (written) {
-        std::filesystem::rename(temporary, file, error);
-        written = !error;
-    }
-    if (!written) {
-        std::filesystem::remove(temporary, error);
-        if (!_warned) {
-            _warned = true;
-            log.Warning("cannot keep rasterized pictures in " + _folder.string() +
-                        "; the next start rasterizes them again");
-        }
+    Header header;
+    header.rasterizer = RasterizerVersion();
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    header.pixelsWide = static_cast<std::uint32_t>(pixels.w);
+    header.pixelsHigh = static_cast<std::uint32_t>(pixels.h);
+    header.source = hash;
+    const std::size_t row = static_cast<std::size_t>(pixels.w) * 4;
+    // Not synced: a file lost to a power cut costs one rasterization.
+    const std::error_code error = ReplaceFile(
+        FileOf(hash, width, height),
+        [&](int descriptor) {
+            auto failure =
+                WriteAll(descriptor,
+                         std::string_view(reinterpret_cast<const char*>(&header), sizeof header));
+            for (int y = 0; y < pixels.h && !failure; ++y) {
+                failure =
+                    WriteAll(descriptor,
+                             std::string_view(
+                                 static_cast<const char*>(pixels.pixels) + y * pixels.pitch, row));
+            }
+            return failure;
+        },
+        false);
+    if (error && !_warned) {
+        _warned = true;
+        log.Warning("cannot keep rasterized pictures in " + _folder.string() + " (" +
+                    error.message() + "); the next start rasterizes them again");
     }
 }
 

@@ -1,15 +1,20 @@
 #include "engine/render/renderer.h"
 
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
+#include <system_error>
 
 #include "engine/animation/particle_system.h"
 #include "engine/assets/asset_folder.h"
 #include "engine/core/affine.h"
+#include "engine/platform/private_file.h"
 #include "engine/render/label_mesh.h"
 #include "engine/render/outline_ex.h"
 #include "engine/ui/canvas_group.h"
@@ -281,11 +286,45 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& path, std::string* er
     }
     const std::string extension = path.extension().string();
     const bool bmp = SDL_strcasecmp(extension.c_str(), ".bmp") == 0;
-    const bool saved =
-        read == 0 && (bmp ? SDL_SaveBMP(shot, path.c_str()) : IMG_SavePNG(shot, path.c_str())) == 0;
+    std::string why;
+    std::error_code written;
+    if (read != 0) {
+        why = SDL_GetError();
+    } else {
+        // Owner-only and replaced whole, like every file the game writes: a screenshot shows
+        // the player's name and cash.
+        written = ReplaceFile(
+            path,
+            [&](int descriptor) -> std::error_code {
+                const int own = ::dup(descriptor);
+                std::FILE* stream = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+                if (!stream) {
+                    if (own >= 0) {
+                        ::close(own);
+                    }
+                    return {errno, std::system_category()};
+                }
+                SDL_RWops* out = SDL_RWFromFP(stream, SDL_TRUE);
+                if (!out) {
+                    std::fclose(stream);
+                    why = SDL_GetError();
+                    return std::make_error_code(std::errc::io_error);
+                }
+                const int code = bmp ? SDL_SaveBMP_RW(shot, out, 1) : IMG_SavePNG_RW(shot, out, 1);
+                if (code != 0) {
+                    why = SDL_GetError();
+                    return std::make_error_code(std::errc::io_error);
+                }
+                return {};
+            },
+            false);
+        if (written && why.empty()) {
+            why = written.message();
+        }
+    }
     SDL_FreeSurface(shot);
-    if (!saved) {
-        return fail("screenshot " + path.string() + ": " + SDL_GetError());
+    if (!why.empty()) {
+        return fail("screenshot " + path.string() + ": " + why);
     }
     return true;
 }

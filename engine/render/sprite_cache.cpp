@@ -3,19 +3,20 @@
 #include <SDL_image.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "engine/assets/asset_folder.h"
 #include "engine/log/log.h"
+#include "engine/platform/regular_file.h"
 
 namespace engine {
 
 namespace {
 
 constexpr std::int64_t kKeepFrames = 120;
+// Far above any picture of the game; a bigger file is refused unread.
+constexpr std::size_t kMaxSpriteBytes = 16 * 1024 * 1024;
 
 bool IsSvg(std::string_view path) {
     return path.size() >= 4 && SDL_strcasecmp(path.data() + path.size() - 4, ".svg") == 0;
@@ -131,23 +132,22 @@ SDL_Texture* SpriteCache::Make(const AssetFolder& assets, Log& log, const Key& k
 SDL_Surface* SpriteCache::Pixels(const std::filesystem::path& file, Log& log, const Key& key) {
     const auto& [path, width, height, grey] = key;
     const bool svg = IsSvg(path);
-    std::string source;
-    if (svg) {
-        std::ifstream in(file, std::ios::binary);
-        source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.eof() && !in) {
-            log.Error("sprite " + path + ": cannot be read");
-            return nullptr;
-        }
+    // Read here rather than by the image library, so that a FIFO or a folder in the picture's
+    // place is refused instead of waited for.
+    FileContents source = ReadRegularFile(file, kMaxSpriteBytes);
+    if (source.outcome != FileOutcome::Read) {
+        log.Error("sprite " + path + ": " +
+                  (source.outcome == FileOutcome::Missing ? "file not found" : source.reason));
+        return nullptr;
     }
-    const std::uint64_t hash = svg && _rasters.Enabled() ? RasterCache::HashOf(source) : 0;
+    const std::uint64_t hash = svg && _rasters.Enabled() ? RasterCache::HashOf(source.bytes) : 0;
     if (svg) {
-        if (SDL_Surface* kept = _rasters.Load(hash, width, height)) {
+        if (SDL_Surface* kept = _rasters.Load(hash, width, height, log)) {
             return kept;
         }
     }
-    SDL_RWops* stream = svg ? SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()))
-                            : SDL_RWFromFile(file.c_str(), "rb");
+    SDL_RWops* stream =
+        SDL_RWFromConstMem(source.bytes.data(), static_cast<int>(source.bytes.size()));
     if (!stream) {
         log.Error("sprite " + path + ": " + SDL_GetError());
         return nullptr;

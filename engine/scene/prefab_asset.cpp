@@ -1,7 +1,6 @@
 #include "engine/scene/prefab_asset.h"
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "engine/assets/asset_folder.h"
 #include "engine/json/json_reader.h"
@@ -12,12 +11,10 @@ std::shared_ptr<const nlohmann::json> LoadJsonAsset(const AssetFolder& assets,
                                                     const std::string& path, std::string& error) {
     return assets.Cached<nlohmann::json>(
         "json:" + path, [&]() -> std::shared_ptr<const nlohmann::json> {
-            std::ifstream in;
-            if (!assets.Open(path, in, error)) {
+            std::string text;
+            if (!assets.Read(path, text, error)) {
                 return nullptr;
             }
-            const std::string text{std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>()};
             // Deep nesting would overflow the stack when the tree is copied or built.
             if (detail::NestsTooDeep(text)) {
                 error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";

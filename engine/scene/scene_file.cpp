@@ -236,7 +236,16 @@ class FieldReader final : public FieldVisitor {
         }
         slot.path = v->get<std::string>();
         std::string error;
-        if (!slot.load(_builder.GetWorld().Assets(), error)) {
+        const AssetFolder& assets = _builder.GetWorld().Assets();
+        if (slot.load(assets, error)) {
+            return;
+        }
+        if (slot.optional) {
+            assets.WarnOnce(std::string(slot.kind) + ":" + slot.path,
+                            _scope.file + ": " + _place + ", field \"" + Named(name) +
+                                "\": " + std::string(slot.kind) + " \"" + slot.path +
+                                "\": " + error + "; going on without it");
+        } else {
             _builder.Fail(_scope, _place + ", field \"" + Named(name) + "\"",
                           std::string(slot.kind) + " \"" + slot.path + "\": " + error);
         }

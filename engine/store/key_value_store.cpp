@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
 #include "engine/log/log.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/regular_file.h"
 
 namespace engine {
 
@@ -253,16 +253,33 @@ struct OpenedStore {
 };
 
 /// Recognises a file that is not a database at all before SQLite opens it: SQLite would clear
-/// away the journals beside such a file as stale, and they are to be kept with it.
-Outcome CheckHeader(const std::filesystem::path& file) {
+/// away the journals beside such a file as stale, and they are to be kept with it. Something
+/// other than a file at the path or at a journal's (a FIFO, on which SQLite would wait for ever,
+/// a folder, a device) is damage too, found without blocking.
+Outcome CheckFiles(const std::filesystem::path& file) {
     static constexpr std::string_view kMagic("SQLite format 3\0", 16);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const std::filesystem::path companion = file.string() + suffix;
+        const FileContents verdict = CheckRegularPath(companion);
+        if (verdict.outcome == FileOutcome::Refused) {
+            return Failure{SQLITE_NOTADB, companion.filename().string() + " is " + verdict.reason};
+        }
+    }
+    FileContents verdict;
+    RegularFile in = RegularFile::Open(file, verdict);
+    if (verdict.outcome == FileOutcome::Refused) {
+        return Failure{SQLITE_NOTADB, verdict.reason};
+    }
+    if (!in.IsOpen()) {
         return {};  // SQLite says why
     }
-    std::string header(kMagic.size(), '\0');
-    in.read(header.data(), static_cast<std::streamsize>(header.size()));
-    header.resize(static_cast<std::size_t>(in.gcount()));
+    // A store made by an older version may be readable by others; its journals take its mode.
+    in.MakeOwnerOnly();
+    std::string header;
+    std::string reason;
+    if (!in.ReadSome(header, kMagic.size(), reason)) {
+        return {};  // SQLite says why
+    }
     if (header.empty() || header == kMagic) {
         return {};  // an empty file is an empty database
     }
@@ -270,7 +287,7 @@ Outcome CheckHeader(const std::filesystem::path& file) {
 }
 
 Outcome OpenStore(const std::filesystem::path& file, OpenedStore& store) {
-    if (auto failure = CheckHeader(file)) {
+    if (auto failure = CheckFiles(file)) {
         return failure;
     }
     sqlite3* raw = nullptr;

@@ -8,7 +8,9 @@
 // what is pending.
 //
 // Opening never fails and never throws. A damaged file (not a database, failing its integrity
-// check, or of a shape this store cannot use) is reported in one error line, moved aside under
+// check, of a shape this store cannot use, or no file at all: a FIFO, a folder or a device in
+// its place or a journal's, found without blocking) is reported in one error line, moved aside
+// under
 // "<name>.corrupt-<UTC time>" with its journal companions, and replaced by an empty store. When
 // no file can be used at all, one error line says so and the values live in memory for the run
 // (Save then returns false). For the main thread only.

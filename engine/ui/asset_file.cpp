@@ -1,9 +1,7 @@
 #include "engine/ui/asset_file.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "engine/assets/asset_folder.h"
+#include "engine/platform/regular_file.h"
 
 namespace engine {
 
@@ -17,9 +15,14 @@ bool CheckAssetFile(const AssetFolder& assets, std::string_view kind, const std:
         error = std::string(kind) + " path refused: " + path;
         return false;
     }
-    std::error_code failure;
-    if (!std::filesystem::is_regular_file(*file, failure)) {
+    // Only looked at, never opened: a FIFO in the file's place is refused here, not waited on.
+    const FileContents verdict = CheckRegularPath(*file);
+    if (verdict.outcome == FileOutcome::Missing) {
         error = std::string(kind) + " not found: " + path;
+        return false;
+    }
+    if (verdict.outcome == FileOutcome::Refused) {
+        error = std::string(kind) + " " + path + " is " + verdict.reason;
         return false;
     }
     return true;

@@ -12,6 +12,8 @@ namespace engine {
 
 struct SpriteAsset {
     static constexpr std::string_view kKind = "sprite";
+    // A picture that cannot be read is drawn as nothing; the game plays on.
+    static constexpr bool kOptional = true;
 
     std::string path;
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "engine/assets/asset_folder.h"
 #include "engine/log/log.h"
+#include "tests/support/fifo.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -98,6 +100,55 @@ TEST_F(SpriteCacheTest, DamagedOrUnwritableCacheFilesOnlyCostTheRasterizing) {
     EXPECT_EQ(RasterizedInANewRun(blocked), 1);
     EXPECT_EQ(_lines.CountContaining(engine::LogLevel::Warning, "cannot keep"), 2);
     EXPECT_EQ(_lines.CountContaining(engine::LogLevel::Error, ""), 0);
+}
+
+TEST_F(SpriteCacheTest, SomethingElseInPlaceOfACacheFileIsDroppedAndTheFileMadeAgain) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-20x20.rgba",
+                  static_cast<unsigned long long>(engine::RasterCache::HashOf(kSquare)));
+    struct Case {
+        const char* label;
+        bool fifo;  // else an empty folder
+    } cases[] = {{"a FIFO", true}, {"a folder", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto folder = _scratch.Path() / (std::string("cache ") + c.label);
+        std::filesystem::create_directories(folder);
+        const auto file = folder / name;
+        if (c.fifo) {
+            ASSERT_TRUE(test::MakeFifo(file));
+        } else {
+            std::filesystem::create_directories(file);
+        }
+        _lines.Clear();
+        std::int64_t rasterized = -1;
+        ASSERT_TRUE(test::EndsWithin([&] { rasterized = RasterizedInANewRun(folder); }, file));
+        EXPECT_EQ(rasterized, 1);
+        EXPECT_EQ(_lines.Entries().size(), 1u);
+        EXPECT_EQ(_lines.CountContaining(engine::LogLevel::Warning, file.string()), 1);
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "made again";
+        EXPECT_EQ(RasterizedInANewRun(folder), 0) << "and read by the next run";
+    }
+}
+
+TEST_F(SpriteCacheTest, CacheFilesAreOwnerOnlyWhateverTheUmask) {
+    const mode_t previous = ::umask(0);
+    const auto folder = _scratch.Path() / "cache" / "pictures";
+    EXPECT_EQ(RasterizedInANewRun(folder), 1);
+    ::umask(previous);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat info {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+    for (const auto& made : {folder, folder.parent_path()}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+    }
 }
 
 TEST_F(SpriteCacheTest, APictureDrawnAtAnotherAspectIsStretchedOnceAsSdlWouldOnEveryCopy) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "support/fifo.h"
 #include "support/scratch_folder.h"
 
 #ifndef IDLETOWER_TEST_FIXTURES
@@ -465,4 +467,64 @@ TEST_F(KeyValueStoreTest, EntriesOfOtherKindsAreSkippedWithOneWarningAndKept) {
                  "good,real,wide");
     sqlite3_finalize(statement);
     sqlite3_close(database);
+}
+
+TEST_F(KeyValueStoreTest, SomethingElseInPlaceOfTheFileOrAJournalIsMovedAsideWithoutWaiting) {
+    struct Case {
+        const char* label;
+        const char* name;  // what stands in the way: the store or a journal
+        bool fifo;         // else a folder
+    } cases[] = {
+        {"a FIFO as the store", "prefs.db", true},
+        {"a folder as the store", "prefs.db", false},
+        {"a FIFO as the journal", "prefs.db-journal", true},
+        {"a folder as the journal", "prefs.db-journal", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ScratchFolder folder(c.label);
+        const auto store = folder / "prefs.db";
+        const auto blocker = folder / c.name;
+        if (blocker != store) {
+            KeyValueStore(store, log).SetInt("old", 1);  // a valid store with a bad journal
+        }
+        if (c.fifo) {
+            ASSERT_TRUE(test::MakeFifo(blocker));
+        } else {
+            std::filesystem::create_directories(blocker / "inside");
+        }
+        captured.Clear();
+        ASSERT_TRUE(test::EndsWithin(
+            [&] {
+                KeyValueStore opened(store, log);
+                EXPECT_TRUE(opened.IsPersistent());
+                EXPECT_FALSE(opened.HasKey("old"));
+                opened.SetInt("new", 2);
+                EXPECT_TRUE(opened.Save());
+            },
+            blocker));
+        EXPECT_EQ(captured.Entries().size(), 1u);
+        EXPECT_EQ(captured.CountContaining(LogLevel::Error, "moved it aside"), 1);
+        // Nothing of it is lost: it lies aside, next to the store it came with.
+        const auto aside = FilesStartingWith(folder.Path(), "prefs.db.corrupt-");
+        EXPECT_EQ(aside.size(), blocker == store ? 1u : 2u);
+        for (const auto& moved : aside) {
+            if (moved.filename().string().ends_with(blocker == store ? "" : "-journal")) {
+                EXPECT_EQ(std::filesystem::is_fifo(moved), c.fifo) << moved;
+            }
+        }
+        captured.Clear();
+        EXPECT_EQ(KeyValueStore(store, log).GetInt("new"), 2);
+        EXPECT_TRUE(captured.Entries().empty());
+    }
+}
+
+TEST_F(KeyValueStoreTest, AStoreReadableByOthersIsMadeOwnerOnly) {
+    KeyValueStore(file, log).SetInt("x", 1);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    KeyValueStore store(file, log);
+    EXPECT_EQ(store.GetInt("x"), 1);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
