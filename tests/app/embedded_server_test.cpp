@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,6 +250,10 @@ struct FileCase {
     const char* suffix;
     std::function<void(const std::filesystem::path& file)> make;
 };
+
+void PrintTo(const FileCase& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 class DamagedServerFile : public ::testing::TestWithParam<FileCase> {};
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,10 @@ struct RowCase {
     const char* sql;
     std::function<void(StoredDamageTest& test, const wire::StartPage::LoginResp& login)> check;
 };
+
+void PrintTo(const RowCase& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 struct DamagedPlayerRow : StoredDamageTest, ::testing::WithParamInterface<RowCase> {};
 
