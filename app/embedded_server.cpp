@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "engine/log/log.h"
+#include "engine/store/database_aside.h"
 #include "server/balance.h"
 #include "server/database_file.h"
 #include "server/game_server.h"
@@ -23,7 +24,7 @@ namespace {
 /// Moves aside what is in the place of the port file, with one line to `log`.
 void MovePortFileAside(const std::filesystem::path& file, engine::LogSink& log) {
     std::filesystem::path aside;
-    const auto error = server::MoveDatabaseAside(file, aside);
+    const auto error = engine::MoveDatabaseAside(file, aside);
     log.Write({engine::LogLevel::Error,
                "the port file \"" + file.string() + "\" is not a regular file; " +
                    (error ? "it cannot be moved aside (" + error.message() + ")"

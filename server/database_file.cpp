@@ -5,39 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <string_view>
+
+#include "engine/platform/regular_file.h"
+#include "engine/store/database_aside.h"
 
 namespace server {
 
 namespace {
 
-constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
-
 std::error_code LastError() {
     return {errno, std::system_category()};
-}
-
-bool Exists(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-/// What kind of thing a non-regular file is, for the log.
-std::string KindOf(mode_t mode) {
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "not a regular file";
 }
 
 /// Why the thing at `path` is not a regular file, or nothing (also when it is missing).
@@ -50,20 +28,9 @@ std::optional<std::string> NotRegular(const std::filesystem::path& path) {
         return "a link to nothing";
     }
     if (!S_ISREG(info.st_mode)) {
-        return KindOf(info.st_mode);
+        return engine::DescribeFileType(info.st_mode);
     }
     return std::nullopt;
-}
-
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    char text[32] = {};
-    if (gmtime_r(&now, &parts) == nullptr ||
-        std::strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &parts) == 0) {
-        return std::to_string(now);
-    }
-    return text;
 }
 
 }  // namespace
@@ -76,7 +43,7 @@ std::optional<std::string> UnusableDatabaseFile(const std::filesystem::path& pat
     if (auto kind = NotRegular(path)) {
         return "it is " + *kind;
     }
-    for (const char* suffix : kCompanions) {
+    for (const char* suffix : engine::kDatabaseCompanions) {
         if (auto kind = NotRegular(path.string() + suffix)) {
             return std::string("its journal \"") + suffix + "\" is " + *kind;
         }
@@ -104,28 +71,6 @@ std::optional<std::string> UnusableDatabaseFile(const std::filesystem::path& pat
     return reason;
 }
 
-std::error_code MoveDatabaseAside(const std::filesystem::path& path, std::filesystem::path& aside) {
-    const auto folder = path.parent_path();
-    const std::string stem = path.filename().string() + ".corrupt-" + UtcStamp();
-    aside = folder / stem;
-    for (int number = 2; Exists(aside); ++number) {
-        aside = folder / (stem + "-" + std::to_string(number));
-    }
-    // A journal may be what is wrong while the file itself is missing.
-    if (Exists(path) && ::rename(path.c_str(), aside.c_str()) != 0) {
-        return LastError();
-    }
-    // Left behind, SQLite would play the journals into the new file.
-    for (const char* suffix : kCompanions) {
-        const std::filesystem::path companion = path.string() + suffix;
-        if (Exists(companion) &&
-            ::rename(companion.c_str(), (aside.string() + suffix).c_str()) != 0) {
-            return LastError();
-        }
-    }
-    return {};
-}
-
 std::error_code PreparePrivateDatabase(const std::filesystem::path& path) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor >= 0) {
@@ -136,9 +81,9 @@ std::error_code PreparePrivateDatabase(const std::filesystem::path& path) {
         return LastError();
     }
     // Made by an earlier run with the default mode: only its owner may read the players.
-    for (const std::string& file :
-         {path.string(), path.string() + kCompanions[0], path.string() + kCompanions[1],
-          path.string() + kCompanions[2]}) {
+    for (const std::string& file : {path.string(), path.string() + engine::kDatabaseCompanions[0],
+                                    path.string() + engine::kDatabaseCompanions[1],
+                                    path.string() + engine::kDatabaseCompanions[2]}) {
         struct stat info {};
         if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             (info.st_mode & 0077) != 0 && ::chmod(file.c_str(), info.st_mode & 0700) != 0) {

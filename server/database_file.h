@@ -18,10 +18,6 @@ namespace server {
 /// is usable or missing.
 std::optional<std::string> UnusableDatabaseFile(const std::filesystem::path& path);
 
-/// Renames the file and its journals to "<name>.corrupt-<UTC time>" in the same folder; `aside`
-/// is the new name of the file.
-std::error_code MoveDatabaseAside(const std::filesystem::path& path, std::filesystem::path& aside);
-
 /// Creates the file empty with mode 0600 when it is missing; an existing file and its journals
 /// lose the access of others.
 std::error_code PreparePrivateDatabase(const std::filesystem::path& path);

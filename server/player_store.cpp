@@ -9,6 +9,7 @@
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 #include "engine/log/log.h"
+#include "engine/store/database_aside.h"
 #include "server/database_file.h"
 #include "server/player_repair.h"
 #include "wire/account_records.h"
@@ -206,7 +207,7 @@ void PlayerStore::MoveAside(const std::filesystem::path& path, const std::string
         throw StoreFailure("the database " + path.string() + " cannot be used: " + reason);
     }
     std::filesystem::path aside;
-    if (const auto error = MoveDatabaseAside(path, aside)) {
+    if (const auto error = engine::MoveDatabaseAside(path, aside)) {
         throw StoreFailure("the database " + path.string() + " is damaged (" + reason +
                            ") and cannot be moved aside: " + error.message());
     }

@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <limits>
 #include <system_error>
 
 #include "engine/log/log.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/regular_file.h"
+#include "engine/store/database_aside.h"
 
 namespace engine {
 
@@ -342,43 +342,6 @@ bool Exists(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    char text[32] = {};
-    if (gmtime_r(&now, &parts) == nullptr ||
-        std::strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &parts) == 0) {
-        return std::to_string(now);
-    }
-    return text;
-}
-
-/// Renames the file, and the journals that belong to it, to "<name>.corrupt-<UTC time>" in the
-/// same folder. The journals must go too: left behind, SQLite would play them into the new file.
-std::error_code MoveAside(const std::filesystem::path& file, std::filesystem::path& aside) {
-    const auto folder = file.parent_path();
-    const std::string stem = file.filename().string() + ".corrupt-" + UtcStamp();
-    aside = folder / stem;
-    for (int number = 2; Exists(aside); ++number) {
-        aside = folder / (stem + "-" + std::to_string(number));
-    }
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) {
-        return error;
-    }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const std::filesystem::path companion = file.string() + suffix;
-        if (Exists(companion)) {
-            std::filesystem::rename(companion, aside.string() + suffix, error);
-            if (error) {
-                return error;
-            }
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 void KeyValueStore::CloseDatabase::operator()(sqlite3* database) const {
@@ -421,7 +384,7 @@ void KeyValueStore::Open() {
     }
     if (failure) {
         std::filesystem::path aside;
-        if (const auto error = MoveAside(_file, aside)) {
+        if (const auto error = MoveDatabaseAside(_file, aside)) {
             _log.Error(store + " is damaged (" + failure->reason + ") and cannot be moved aside (" +
                        error.message() + ")" + inMemory);
             return;
