@@ -24,6 +24,7 @@
 #include "support/http_test_server.h"
 #include "support/net_strings.h"
 #include "support/scratch_folder.h"
+#include "support/server_client_fixture.h"
 #include "support/world_fixture.h"
 #include "wire/account_records.h"
 #include "wire/api_calls.h"
@@ -35,103 +36,28 @@
 
 namespace {
 
-// 2025-12-22 12:00 in UTC+8.
-constexpr std::int64_t kStartMs = 1'766'376'000'000;
+constexpr std::int64_t kStartMs = test::ServerClientFixture::kStartMs;
 constexpr std::int64_t kHourMs = 3'600'000;
 
-struct Outcome {
-    std::optional<std::string> msg;
-    std::optional<NetError> error;
-};
+using Outcome = test::CallOutcome;
 
 template <class Record>
 Record Read(const Outcome& outcome) {
-    EXPECT_TRUE(outcome.msg) << "refused: "
-                             << (outcome.error ? outcome.error->errorMsg : std::string("?"));
-    auto record = engine::FromJson<Record>(outcome.msg.value_or("{}"));
-    EXPECT_TRUE(record) << record.error;
-    return record.value;
+    return test::ReadAnswer<Record>(outcome);
 }
 
-struct ServerGameTest : ::testing::Test {
-    std::shared_ptr<server::ManualServerClock> clock =
-        std::make_shared<server::ManualServerClock>(kStartMs);
-    server::Balance balance =
-        server::LoadBalance(std::string(IDLETOWER_ASSETS_DIR) + "/server/balance.json").value;
-    // Declared before the World, so that the client has closed its connections before the
-    // server stops, and the game server outlives the HTTP server.
-    std::unique_ptr<server::GameServer> game;
-    std::unique_ptr<test::HttpTestServer> http;
-    test::WorldFixture world;
-    Network* network = nullptr;
-
-    /// The server's database; a file for tests that restart the server.
-    std::filesystem::path database = ":memory:";
+struct ServerGameTest : test::ServerClientFixture {
     bool strictAds = false;
+
+    void AdjustOptions(server::ServerOptions& options) override {
+        options.strictAdVerify = strictAds;
+    }
 
     /// Starts the server with the balance as the test left it, and the client before it.
     void Start(bool strictAdVerify = false) {
         strictAds = strictAdVerify;
         StartServer();
-        engine::World::CreationBatch batch(*world);
-        auto& services = world->CreateObject("services");
-        test::AddNetErrorText(services);
-        network = &services.AddComponent<Network>();
-        network->Url = http->Url("/");
-        network->Timeout = 10;
-    }
-
-    void StartServer() {
-        server::ServerOptions options;
-        options.strictAdVerify = strictAds;
-        options.balance = balance;
-        options.clock = clock;
-        options.seed = 7;
-        options.database = database;
-        game = std::make_unique<server::GameServer>(std::move(options));
-        http = std::make_unique<test::HttpTestServer>();
-        server::InstallRoutes(http->Routes(), *game);
-        http->Start();
-        game->SetPublicUrl(http->Url(""));
-    }
-
-    /// A new server process on the same database, listening elsewhere; the client keeps its
-    /// session and moves its calls there.
-    void RestartServer() {
-        http.reset();
-        game.reset();
-        StartServer();
-        network->SetGameURL(http->Url("/"));
-    }
-
-    void StepUntil(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            world.Step(0.001);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(condition()) << "gave up waiting";
-    }
-
-    Outcome Call(std::string_view id, const std::string& json = "") {
-        Outcome outcome;
-        bool failed = false;
-        network->Send(
-            id, json, [&](const std::string& msg) { outcome.msg = msg; }, [&] { failed = true; });
-        StepUntil([&] { return outcome.msg || failed; });
-        world.Step(0.001);  // the failure is queued at the end of the walk
-        outcome.error = network->ConsumeError();
-        return outcome;
-    }
-
-    template <engine::JsonRecord Record>
-    Outcome Call(std::string_view id, const Record& request) {
-        return Call(id, engine::ToJson(request));
-    }
-
-    void Connect() {
-        network->Connect();
-        StepUntil([&] { return network->Connected(); });
+        StartClient();
     }
 
     wire::StartPage::LoginResp LogIn(const std::string& code = "alice:1") {

@@ -27,6 +27,7 @@
 #include "support/locked_log_sink.h"
 #include "support/net_strings.h"
 #include "support/scratch_folder.h"
+#include "support/server_client_fixture.h"
 #include "support/sqlite_file.h"
 #include "support/world_fixture.h"
 #include "wire/account_records.h"
@@ -37,113 +38,42 @@
 
 namespace {
 
-// 2025-12-22 12:00 in UTC+8.
-constexpr std::int64_t kStartMs = 1'766'376'000'000;
+constexpr std::int64_t kStartMs = test::ServerClientFixture::kStartMs;
 
 using engine::LogLevel;
 namespace api = wire::api;
-
-struct Outcome {
-    std::optional<std::string> msg;
-    std::optional<NetError> error;
-};
+using Outcome = test::CallOutcome;
 
 template <class Record>
 Record Read(const Outcome& outcome) {
-    EXPECT_TRUE(outcome.msg) << "refused: "
-                             << (outcome.error ? outcome.error->errorMsg : std::string("?"));
-    auto record = engine::FromJson<Record>(outcome.msg.value_or("{}"));
-    EXPECT_TRUE(record) << record.error;
-    return record.value;
+    return test::ReadAnswer<Record>(outcome);
 }
 
-struct StoredDamageTest : ::testing::Test {
+/// The database's folder: made before the server and removed after it.
+struct ServerFolder {
     test::ScratchFolder scratch{"server"};
-    std::filesystem::path database = scratch / "server.db";
-    std::shared_ptr<server::ManualServerClock> clock =
-        std::make_shared<server::ManualServerClock>(kStartMs);
-    server::Balance balance =
-        server::LoadBalance(std::string(IDLETOWER_ASSETS_DIR) + "/server/balance.json").value;
+};
+
+struct StoredDamageTest : ServerFolder, test::ServerClientFixture {
     std::shared_ptr<test::LockedLogSink> log = std::make_shared<test::LockedLogSink>();
-    // Before the World, so that the client has closed its connections before the server stops.
-    std::unique_ptr<server::GameServer> game;
-    std::unique_ptr<test::HttpTestServer> http;
-    test::WorldFixture world;
-    Network* network = nullptr;
     std::string playerId;
 
+    StoredDamageTest() { database = scratch / "server.db"; }
+
+    void AdjustOptions(server::ServerOptions& options) override { options.logSink = log; }
+
     std::int64_t Today() const { return server::DayOf(kStartMs, balance.timeZoneMinutes); }
-
-    void StartServer() {
-        server::ServerOptions options;
-        options.balance = balance;
-        options.clock = clock;
-        options.seed = 7;
-        options.database = database;
-        options.logSink = log;
-        game = std::make_unique<server::GameServer>(std::move(options));
-        http = std::make_unique<test::HttpTestServer>();
-        // A stop waits for the client's kept-alive connection to time out.
-        http->Routes().set_keep_alive_timeout(1);
-        server::InstallRoutes(http->Routes(), *game);
-        http->Start();
-        game->SetPublicUrl(http->Url(""));
-    }
-
-    void StopServer() {
-        http.reset();
-        game.reset();
-    }
 
     /// The server and a client logged in as a new player "alice".
     void StartAndLogIn() {
         StartServer();
-        {
-            engine::World::CreationBatch batch(*world);
-            auto& services = world->CreateObject("services");
-            test::AddNetErrorText(services);
-            network = &services.AddComponent<Network>();
-            network->Url = http->Url("/");
-            network->Timeout = 10;
-        }
+        StartClient();
         Connect();
         const auto who = Read<wire::StartPage::WResponse>(
             Call(api::WLogin::id, engine::ToJson(wire::StartPage::WReq{"alice:1", ""})));
         playerId = who.playerId;
         network->SetGameURL(who.serverURL);
         Read<wire::StartPage::LoginResp>(Login());
-    }
-
-    void Connect() {
-        network->Connect();
-        StepUntil([&] { return network->Connected(); });
-    }
-
-    /// A new run of the server on the same file; the client keeps its session.
-    void RestartServer() {
-        StopServer();
-        StartServer();
-        network->SetGameURL(http->Url("/"));
-    }
-
-    void StepUntil(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            world.Step(0.001);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(condition()) << "gave up waiting";
-    }
-
-    Outcome Call(std::string_view id, const std::string& json = "") {
-        Outcome outcome;
-        bool failed = false;
-        network->Send(
-            id, json, [&](const std::string& msg) { outcome.msg = msg; }, [&] { failed = true; });
-        StepUntil([&] { return outcome.msg || failed; });
-        world.Step(0.001);
-        outcome.error = network->ConsumeError();
-        return outcome;
     }
 
     Outcome Login() {
