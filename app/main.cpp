@@ -1,9 +1,10 @@
 // idletower: the game. Reads its settings, starts the reference server inside the process
 // unless another server is named, builds the engine with a window (or headless), the desktop or
 // the automatic host, sound and input, loads the start scene and runs frames until the player
-// quits (or the run's time is up). With --autoplay the game plays itself instead
-// (app/autoplay/autoplay_run.h) and prints a summary at the end; with --explore as well it
-// plays with faults and checks the game after every step (app/explore/explorer.h).
+// quits, the system asks the game to end (SIGTERM, SIGINT), or the run's time is up. With
+// --autoplay the game plays itself instead (app/autoplay/autoplay_run.h) and prints a summary at
+// the end; with --explore as well it plays with faults and checks the game after every step
+// (app/explore/explorer.h).
 #include <SDL.h>
 #include <malloc.h>
 
@@ -20,6 +21,7 @@
 #include "app/embedded_server.h"
 #include "app/quit_request.h"
 #include "app/run_options.h"
+#include "app/termination_signal.h"
 #include "client/client_components.h"
 #include "engine/assets/asset_folder.h"
 #include "engine/audio/sdl_mixer_backend.h"
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
     // The built-in server's threads would each get a malloc arena of their own, megabytes of a
     // phone-sized budget for a few calls a second; two are plenty.
     mallopt(M_ARENA_MAX, 2);
+    // Before SDL starts, so that SDL leaves the two signals to us.
+    app::InstallTerminationHandler();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto options = ReadOptions(arguments);
     if (!options) {
@@ -259,11 +263,20 @@ int main(int argc, char** argv) {
     const auto frame = std::chrono::duration<double>(1.0 / options->fps);
     auto next = std::chrono::steady_clock::now();
     bool drawnOnce = false;
+    std::string shownScene;
     while (!world.GetApplication().QuitRequested()) {
+        if (app::TerminationRequested()) {
+            world.GetLog().Info("asked by the system to end: the game ends");
+            break;
+        }
         if (input) {
             input->Pump();
         }
         world.Step();
+        if (world.ActiveScene().Name() != shownScene) {
+            shownScene = world.ActiveScene().Name();
+            world.GetLog().Info("on the " + shownScene + " scene");
+        }
         if (renderer && !drawnOnce) {
             drawnOnce = true;
             const std::chrono::duration<double, std::milli> took =

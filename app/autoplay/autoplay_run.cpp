@@ -16,6 +16,7 @@
 #include "app/explore/fault_server.h"
 #include "app/explore/picture_bomb.h"
 #include "app/quit_request.h"
+#include "app/termination_signal.h"
 #include "client/client_components.h"
 #include "client/model/model.h"
 #include "engine/assets/asset_folder.h"
@@ -426,7 +427,8 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     std::vector<HourMark> hours;
     std::uint64_t peakAtWarmUp = 0;
     double nextHour = kHour;
-    while (clock->ElapsedSeconds() < settings.duration && !game->GetApplication().QuitRequested()) {
+    while (clock->ElapsedSeconds() < settings.duration && !game->GetApplication().QuitRequested() &&
+           !TerminationRequested()) {
         if (input) {
             input->Pump();
         }

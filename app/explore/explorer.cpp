@@ -28,6 +28,12 @@ constexpr std::string_view kRepeatable[] = {"config", "getBonusDetails", "record
 constexpr std::string_view kNeverTapped[] = {"quit", "*logout*", "*log_out*", "*exit*"};
 constexpr std::string_view kStartCalls[] = {"connect", "wlogin", "login", "config"};
 constexpr std::string_view kEnds[] = {"answered:", "failed:", "cancelled:", "abandoned:"};
+
+/// The start page: the back key there leaves the game, as on a phone, so no impatient player
+/// presses it to see what happens.
+bool OnFirstScreen(const Look& look) {
+    return look.screen == "start" || look.screen == "start_agreement";
+}
 constexpr std::size_t kCallsKept = 12;
 constexpr std::size_t kBreachesKept = 20;
 constexpr std::size_t kPicturesKept = 5;
@@ -209,20 +215,20 @@ void Explorer::Mischief(const Look& look) {
                 }
                 ++_report.faults["tap in flight"];
             }
-        } else if (Draw() < 0.06) {
+        } else if (Draw() < 0.06 && !OnFirstScreen(look)) {
             ++_report.faults["back in flight"];
             Trace(look.now, look.screen + " back key while a call is out");
             AskToQuit(_world);
             _player.ScreenDisturbed();
         }
-    } else if (Draw() < 0.02) {
+    } else if (Draw() < 0.02 && !OnFirstScreen(look)) {
         ++_report.faults["back"];
         Trace(look.now, look.screen + " back key");
         AskToQuit(_world);
         _player.ScreenDisturbed();
     }
     // The start page's calls are made before any other: their faults are planned on arrival.
-    const bool onStart = look.screen == "start" || look.screen == "start_agreement";
+    const bool onStart = OnFirstScreen(look);
     if (onStart && !_startFaultPlanned) {
         _startFaultPlanned = true;
         if (Draw() < 0.5) {

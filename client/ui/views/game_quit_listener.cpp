@@ -12,7 +12,10 @@ void GameQuitListener::Reflect(engine::FieldVisitor& fields) {
 void GameQuitListener::GameQuit() {
     const auto& manager = UIManager::Instance();
     if (!manager) {
-        GetLog().Warning("GameQuit with no ui manager");
+        // The first screen has no views: the back key leaves the game, as it leaves an app
+        // from its first screen on a phone.
+        GetLog().Info("back key on a screen without views: the game ends");
+        GetWorld().GetApplication().Quit();
         return;
     }
     manager->Show<GameQuitView>();

@@ -1,0 +1,189 @@
+// The system ends the game: SIGTERM (a logout, a shutdown) and SIGINT (Ctrl-C) sent to the real
+// `idletower` in a window (SDL's offscreen video driver, so no display is needed) end it on the
+// start scene and on the main scene, promptly, with exit status 0 and its store intact. Before,
+// SDL turned both into the window's quit event, which is the back key: nothing happened on the
+// start scene, and the main scene asked the quit question of nobody.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/log/log.h"
+#include "engine/store/key_value_store.h"
+#include "support/scratch_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// The game as a child process, its standard error in a file; killed and reaped when it goes.
+class GameProcess {
+  public:
+    GameProcess(const std::vector<std::string>& flags, const std::filesystem::path& errors)
+        : _errors(errors) {
+        const std::string executable = IDLETOWER_GAME_EXECUTABLE;
+        std::vector<std::string> words = {executable};
+        words.insert(words.end(), flags.begin(), flags.end());
+        std::vector<char*> argv;
+        for (auto& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen",
+                                                "SDL_AUDIODRIVER=dummy"};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::strncmp(*entry, "SDL_VIDEODRIVER=", 16) != 0 &&
+                std::strncmp(*entry, "SDL_AUDIODRIVER=", 16) != 0 &&
+                std::strncmp(*entry, "DISPLAY=", 8) != 0) {
+                environment.emplace_back(*entry);
+            }
+        }
+        std::vector<char*> envp;
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&_pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+            0) {
+            _pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~GameProcess() {
+        if (_pid > 0 && !_status) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    bool Started() const { return _pid > 0; }
+    std::string Errors() const { return test::ReadFile(_errors); }
+
+    /// Waits until the game has written `text` to standard error, or has ended, or `limit`.
+    bool WaitForLine(const std::string& text, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline && !Ended()) {
+            if (Errors().find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Errors().find(text) != std::string::npos;
+    }
+
+    /// Waits for the end for at most `limit`; the exit code, or nothing when it has not ended
+    /// or did not exit by itself.
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (!Ended() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!_status || !WIFEXITED(*_status)) {
+            return std::nullopt;
+        }
+        return WEXITSTATUS(*_status);
+    }
+
+    void Signal(int signal) const { ::kill(_pid, signal); }
+
+  private:
+    bool Ended() {
+        if (_status) {
+            return true;
+        }
+        int status = 0;
+        if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+            _status = status;
+        }
+        return _status.has_value();
+    }
+
+    std::filesystem::path _errors;
+    pid_t _pid = -1;
+    std::optional<int> _status;
+};
+
+std::string StoredPlayer(const std::filesystem::path& dataDir) {
+    engine::Log log;
+    engine::KeyValueStore store(dataDir / "prefs.db", log);
+    return store.GetString("playerId");
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const SignalCase& signalCase, std::ostream* out) {
+    *out << signalCase.name;
+}
+
+class SystemEndsTheGame : public ::testing::TestWithParam<SignalCase> {};
+
+}  // namespace
+
+TEST_P(SystemEndsTheGame, OnTheStartAndTheMainSceneWithItsStoreIntact) {
+    test::ScratchFolder scratch("termination");
+    const auto dataDir = scratch / "data";
+    // A player made by a short autoplay: the next start logs in by itself and reaches the main
+    // scene without a tap.
+    {
+        GameProcess made({"--headless", "--autoplay", "1m", "--data-dir", dataDir.string()},
+                         scratch / "autoplay.txt");
+        ASSERT_TRUE(made.Started());
+        ASSERT_EQ(made.WaitForExit(std::chrono::seconds(120)), 0) << made.Errors();
+    }
+    const std::string player = StoredPlayer(dataDir);
+    ASSERT_FALSE(player.empty());
+
+    struct Scene {
+        const char* line;
+        std::vector<std::string> flags;
+    } scenes[] = {
+        // A device that has not logged in waits on the start scene for the player's taps.
+        {"on the start scene", {"--window", "--data-dir", (scratch / "fresh").string()}},
+        {"on the main scene", {"--window", "--host", "auto", "--data-dir", dataDir.string()}},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.line);
+        GameProcess game(scene.flags, scratch / "errors.txt");
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(game.WaitForLine(scene.line, std::chrono::seconds(60))) << game.Errors();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        game.Signal(GetParam().signal);
+        // Prompt, well inside what a desktop session waits before it kills.
+        EXPECT_EQ(game.WaitForExit(std::chrono::seconds(5)), 0) << game.Errors();
+        EXPECT_NE(game.Errors().find("asked by the system to end"), std::string::npos)
+            << game.Errors();
+    }
+    EXPECT_EQ(StoredPlayer(dataDir), player) << "the store lost its player";
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)
+            << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SystemEndsTheGame,
+                         ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
