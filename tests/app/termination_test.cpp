@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,13 +42,17 @@ class GameProcess {
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
+        // Under the sanitizer build, the leak check at exit would judge what the system's video
+        // and audio libraries keep until the end; this test judges how the game ends.
         std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen",
-                                                "SDL_AUDIODRIVER=dummy"};
+                                                "SDL_AUDIODRIVER=dummy",
+                                                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
         for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, "SDL_VIDEODRIVER=", 16) != 0 &&
-                std::strncmp(*entry, "SDL_AUDIODRIVER=", 16) != 0 &&
-                std::strncmp(*entry, "DISPLAY=", 8) != 0) {
-                environment.emplace_back(*entry);
+            const std::string_view variable = *entry;
+            if (!variable.starts_with("SDL_VIDEODRIVER=") &&
+                !variable.starts_with("SDL_AUDIODRIVER=") &&
+                !variable.starts_with("ASAN_OPTIONS=") && !variable.starts_with("DISPLAY=")) {
+                environment.emplace_back(variable);
             }
         }
         std::vector<char*> envp;
