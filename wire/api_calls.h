@@ -108,6 +108,47 @@ using ApiCalls =
                Refresh, SignIn, GetOnlineTaskReward, SubmitRealName, GetBonusBuildingSchedule,
                Rank>;
 
+/// The calls that change what the player owns or may still claim (gold, level, cash, a bonus, an
+/// ad, the day's tasks, the account): the reference server runs each request id of these once
+/// and keeps its answer (request_id.h); after one fails or is refused the client asks where the
+/// server stands. The others only read, or open the session.
+template <class ApiCall>
+inline constexpr bool kChangesValue = false;
+template <>
+inline constexpr bool kChangesValue<WLogin> = true;
+template <>
+inline constexpr bool kChangesValue<Collect> = true;
+template <>
+inline constexpr bool kChangesValue<LevelUp> = true;
+template <>
+inline constexpr bool kChangesValue<GetGold> = true;
+template <>
+inline constexpr bool kChangesValue<GetLvUpRedPocket> = true;
+template <>
+inline constexpr bool kChangesValue<Shake> = true;
+template <>
+inline constexpr bool kChangesValue<GetOnlineReward> = true;
+template <>
+inline constexpr bool kChangesValue<RedPocketRain> = true;
+template <>
+inline constexpr bool kChangesValue<GetFlyMoneyBoxReward> = true;
+template <>
+inline constexpr bool kChangesValue<GetFlyRedPocketReward> = true;
+template <>
+inline constexpr bool kChangesValue<LevelUpReward> = true;
+template <>
+inline constexpr bool kChangesValue<NoMoneyLvUpADReward> = true;
+template <>
+inline constexpr bool kChangesValue<ShakeReward> = true;
+template <>
+inline constexpr bool kChangesValue<Withdraw> = true;
+template <>
+inline constexpr bool kChangesValue<SignIn> = true;
+template <>
+inline constexpr bool kChangesValue<GetOnlineTaskReward> = true;
+template <>
+inline constexpr bool kChangesValue<SubmitRealName> = true;
+
 /// Calls `visit(call)` with a value of every descriptor of ApiCalls, in order.
 template <class Visitor>
 constexpr void ForEachApiCall(Visitor&& visit) {
@@ -119,6 +160,15 @@ constexpr bool IsApiId(std::string_view id) {
     bool found = false;
     ForEachApiCall([&](auto call) { found = found || call.id == id; });
     return found;
+}
+
+/// True when `id` is the API id of a call that changes value (kChangesValue).
+constexpr bool ChangesValue(std::string_view id) {
+    bool changes = false;
+    ForEachApiCall([&]<class ApiCall>(ApiCall call) {
+        changes = changes || (kChangesValue<ApiCall> && call.id == id);
+    });
+    return changes;
 }
 
 namespace detail {
@@ -142,6 +192,7 @@ constexpr bool AnswersAreChecked() {
 }  // namespace detail
 
 static_assert(detail::IdsAreUnique(), "two calls of ApiCalls share an API id");
+static_assert(ChangesValue("levelup") && !ChangesValue("rank") && !ChangesValue("login"));
 static_assert(detail::AnswersAreChecked(),
               "declare CheckFields beside every answer record of ApiCalls (field_check.h)");
 
