@@ -109,6 +109,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(
     running->_http = std::make_unique<httplib::Server>();
     running->_http->set_tcp_nodelay(true);
     server::InstallRoutes(*running->_http, *running->_game);
+    server::SetKeepAliveLimits(*running->_http);
     server::ReusePortOfLastRun(*running->_http);
     const std::filesystem::path portFile = database.string() + ".port";
     int port = ReadPort(portFile, *log);

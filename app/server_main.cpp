@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
         };
     }
     server::InstallRoutes(http, *game);
+    server::SetKeepAliveLimits(http);
     server::ReusePortOfLastRun(http);
     const int port = flags->port == 0
                          ? http.bind_to_any_port(flags->bind)

@@ -80,7 +80,7 @@ class DirectSession {
     std::optional<std::string> Call(Cryption& cipher, std::string_view id,
                                     const std::string& json) {
         const std::string answer =
-            _game.HandlePost(id, _token, json.empty() ? "" : cipher.ConductEncryption(json));
+            _game.HandlePost(id, _token, "", json.empty() ? "" : cipher.ConductEncryption(json));
         const auto plain = cipher.ConductDecrypt(answer);
         if (!plain) {
             return std::nullopt;

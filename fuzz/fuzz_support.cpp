@@ -52,14 +52,16 @@ bool ServerSession::LogIn(std::string_view weChatCode) {
     return login && login.value.status == wire::kSuccessStatus;
 }
 
-std::string ServerSession::Post(std::string_view id, std::string_view plain) {
+std::string ServerSession::Post(std::string_view id, std::string_view plain,
+                                std::string_view requestId) {
     const auto& cipher = id == wire::api::Connect::id ? _bootstrap : _session;
-    return PostRaw(id, _token, plain.empty() ? std::string() : cipher->ConductEncryption(plain));
+    return PostRaw(id, _token, plain.empty() ? std::string() : cipher->ConductEncryption(plain),
+                   requestId);
 }
 
 std::string ServerSession::PostRaw(std::string_view id, std::string_view token,
-                                   std::string_view body) {
-    return CheckAnswer(id, _server->HandlePost(id, token, body));
+                                   std::string_view body, std::string_view requestId) {
+    return CheckAnswer(id, _server->HandlePost(id, token, requestId, body));
 }
 
 std::string ServerSession::CheckAnswer(std::string_view id, const std::string& answer) {

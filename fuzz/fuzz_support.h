@@ -52,9 +52,10 @@ class ServerSession {
     /// Posts `plain` enciphered under the session key (the bootstrap key for "connect") with
     /// the session's token, and checks the answer; the plain answer envelope, or nothing when
     /// it does not decipher under either key (which Fail()s).
-    std::string Post(std::string_view id, std::string_view plain);
-    /// Posts the body and token exactly as given, and checks the answer.
-    std::string PostRaw(std::string_view id, std::string_view token, std::string_view body);
+    std::string Post(std::string_view id, std::string_view plain, std::string_view requestId = {});
+    /// Posts the body, token and request id exactly as given, and checks the answer.
+    std::string PostRaw(std::string_view id, std::string_view token, std::string_view body,
+                        std::string_view requestId = {});
 
     const std::string& Token() const { return _token; }
 

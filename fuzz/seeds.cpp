@@ -129,6 +129,9 @@ void ServerSeeds(const fs::path& folder) {
           "s connect {\"deviceId\":\"other\"}\ns login {\"playerId\":\"1\"}\n"
           "s wlogin {\"code\":\"other:1\",\"shareId\":\"1\"}\n+ 129600000\ns config \n"
           "x nosuchtoken rank \nr collect bm90IGEgY2lwaGVy\n");
+    Write(folder / "repeats",
+          "+ 3600000\no req-1 collect {\"income\":5}\no req-1 collect {\"income\":5}\n"
+          "o req-1 levelup \no req-2 levelup \no req-2 levelup \ns collect {\"income\":1}\n");
 }
 
 void IdCardSeeds(const fs::path& folder) {

@@ -1,10 +1,11 @@
 // The reference server's request handler, as its HTTP route calls it (API id from the "url"
-// header, the "token" header, the body), on a fresh server with an in-memory database and a
-// logged-in session. The input is a script, one call per line:
+// header, the "token" header, the request id header, the body), on a fresh server with an in-memory
+// database and a logged-in session. The input is a script, one call per line:
 //   s <id> <plain body>     the body enciphered under the session key, with the session token
 //                           (under the bootstrap key for "connect")
 //   r <id> <body>           the body sent as it stands, with the session token
 //   x <token> <id> <body>   token and body as they stand
+//   o <request id> <id> <plain body>   as s, with the request id header (repeats answer alike)
 //   + <milliseconds>        moves the server's clock on
 //   a <trans id> <extra>    the ad network's report of a finished video
 // Every answer must open under the session key or the bootstrap key as an envelope that is a
@@ -68,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string_view token = Word(line);
             const std::string_view id = Word(line);
             session.PostRaw(id, token, line);
+        } else if (mode == "o") {
+            const std::string_view requestId = Word(line);
+            const std::string_view id = Word(line);
+            session.Post(id, line, requestId);
         } else if (mode == "+") {
             session.Clock().Advance(Milliseconds(line));
         } else if (mode == "a") {

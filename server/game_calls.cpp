@@ -69,7 +69,7 @@ void GameServer::UseAd(Call& call, const std::string& adId) {
         throw Refusal{kAdRefused, "视频未完成", 1};
     }
     if (!_store->UseAdId(adId, call.playerId, call.now)) {
-        throw Refusal{kAdRefused, "奖励已领取", 1};
+        throw Refusal{kAlreadyClaimed, "奖励已领取", 1};
     }
     ++call.state.ads;
 }

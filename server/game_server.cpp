@@ -15,6 +15,7 @@
 #include "wire/api_calls.h"
 #include "wire/envelope.h"
 #include "wire/login_records.h"
+#include "wire/request_id.h"
 #include "wire/session_records.h"
 
 namespace server {
@@ -103,6 +104,7 @@ GameServer::GameServer(ServerOptions options)
     // Every call of the table is a game call but the session's own three, which HandlePost
     // and Answer run themselves.
     api::ForEachApiCall([this]<class ApiCall>(ApiCall) {
+        _books.try_emplace(std::string(ApiCall::id));
         if constexpr (!IsSessionCall<ApiCall>) {
             _handlers.emplace(ApiCall::id, &GameServer::RunRules<ApiCall>);
         }
@@ -119,12 +121,31 @@ void GameServer::SetPublicUrl(std::string url) {
 
 std::string GameServer::Fail(SharedCipher& cipher, std::string_view id, std::int32_t code,
                              std::string_view message, std::int32_t action) {
+    return cipher.Encrypt(FailEnvelope(id, code, message, action));
+}
+
+std::string GameServer::FailEnvelope(std::string_view id, std::int32_t code,
+                                     std::string_view message, std::int32_t action) {
     // The API id comes from outside: it goes to the log only when it is one of ours.
     const bool known = api::IsApiId(id);
     _log.Info("refused " + (known ? std::string(id) : std::string("an unknown call")) + ": code " +
               std::to_string(code));
     const std::string error = engine::ToJson(wire::NetError{code, std::string(message), action});
-    return cipher.Encrypt(engine::ToJson(wire::Request::Response{"fail", error}));
+    return engine::ToJson(wire::Request::Response{"fail", error});
+}
+
+CallCounts GameServer::Books(std::string_view id) const {
+    const auto books = _books.find(id);
+    if (books == _books.end()) {
+        return {};
+    }
+    return {books->second.runs.load(), books->second.replays.load()};
+}
+
+void GameServer::CountRun(std::string_view id) {
+    if (const auto books = _books.find(id); books != _books.end()) {
+        ++books->second.runs;
+    }
 }
 
 std::string GameServer::RefusalFor(std::string_view token, std::string_view id, std::int32_t code,
@@ -134,8 +155,11 @@ std::string GameServer::RefusalFor(std::string_view token, std::string_view id, 
 }
 
 std::string GameServer::HandlePost(std::string_view id, std::string_view token,
-                                   std::string_view body) {
+                                   std::string_view requestId, std::string_view body) {
     const std::int64_t now = _clock->NowMs();
+    if (!wire::IsRequestId(requestId)) {
+        requestId = {};
+    }
     if (id == api::Connect::id) {
         return Connect(body, now);
     }
@@ -153,7 +177,7 @@ std::string GameServer::HandlePost(std::string_view id, std::string_view token,
                     wire::kActionBackToStart);
     }
     PendingUse use{session->storeUse, token, now};
-    std::string answer = OpenCall(id, token, *session, body, now, use);
+    std::string answer = OpenCall(id, token, *session, requestId, body, now, use);
     if (use.due) {
         // The call wrote nothing of its own that the use could go with.
         try {
@@ -204,8 +228,8 @@ void GameServer::RunWithUse(PendingUse& use, const std::function<void(PlayerStor
 }
 
 std::string GameServer::OpenCall(std::string_view id, std::string_view token,
-                                 const SessionView& session, std::string_view body,
-                                 std::int64_t now, PendingUse& use) {
+                                 const SessionView& session, std::string_view requestId,
+                                 std::string_view body, std::int64_t now, PendingUse& use) {
     SharedCipher& cipher = *session.cipher;
     if (session.expired) {
         return Fail(cipher, id, kInvalidSession, "会话已过期，请重新登录",
@@ -222,45 +246,98 @@ std::string GameServer::OpenCall(std::string_view id, std::string_view token,
     if (_options.onCall) {
         _options.onCall(id, plain);
     }
-    return Answer(id, token, session, plain, now, use);
+    return Answer(id, token, session, requestId, plain, now, use);
 }
 
 std::string GameServer::Answer(std::string_view id, std::string_view token,
-                               const SessionView& session, const std::string& plain,
-                               std::int64_t now, PendingUse& use) {
+                               const SessionView& session, std::string_view requestId,
+                               const std::string& plain, std::int64_t now, PendingUse& use) {
     SharedCipher& cipher = *session.cipher;
     try {
-        std::string msg;
         if (id == api::WLogin::id) {
-            RunWithUse(use, [&](PlayerStore&) { msg = WLogin(session, plain, now); });
-        } else if (id == api::Login::id) {
+            // No player yet: the device's answer, which only a session of that device reads.
+            return cipher.Encrypt(
+                RunOnce(id, KeyOf(id, "device:" + session.deviceId, requestId), now, use,
+                        [&](PlayerStore&) { return WLogin(session, plain, now); }));
+        }
+        if (id == api::Login::id) {
+            std::string msg;
             std::string playerId;
             const std::string digest = TokenDigest(token);
             RunWithUse(use, [&](PlayerStore& store) {
+                CountRun(id);
                 msg = Login(session, plain, now, playerId);
                 store.BindSession(digest, playerId);
             });
             // Bound only once the login's changes, the binding among them, are durable.
             _sessions.SetPlayer(token, std::move(playerId));
-        } else {
-            const auto handler = _handlers.find(id);
-            if (handler == _handlers.end()) {
-                return Fail(cipher, id, kUnknownApi, "未知的请求", wire::kActionShowMessage);
-            }
-            if (session.playerId.empty()) {
-                return Fail(cipher, id, kNotLoggedIn, "请先登录", wire::kActionBackToStart);
-            }
-            RunWithUse(use, [&](PlayerStore&) {
-                msg = RunGameCall(handler->second, token, session, plain, now);
-            });
+            return cipher.Encrypt(Success(std::move(msg)));
         }
-        return cipher.Encrypt(Success(std::move(msg)));
+        const auto handler = _handlers.find(id);
+        if (handler == _handlers.end()) {
+            return Fail(cipher, id, kUnknownApi, "未知的请求", wire::kActionShowMessage);
+        }
+        if (session.playerId.empty()) {
+            return Fail(cipher, id, kNotLoggedIn, "请先登录", wire::kActionBackToStart);
+        }
+        return cipher.Encrypt(RunOnce(
+            id, KeyOf(id, "player:" + session.playerId, requestId), now, use, [&](PlayerStore&) {
+                return RunGameCall(handler->second, token, session, plain, now);
+            }));
     } catch (const Refusal& refusal) {
         return Fail(cipher, id, refusal.code, refusal.message, refusal.action);
     } catch (const std::exception& failure) {
         _log.Error(std::string("store failure: ") + failure.what());
         return Fail(cipher, id, kServerFault, "服务器忙，请稍后再试", wire::kActionShowMessage);
     }
+}
+
+std::optional<GameServer::AnswerKey> GameServer::KeyOf(std::string_view id, std::string owner,
+                                                       std::string_view requestId) {
+    if (requestId.empty() || !api::ChangesValue(id)) {
+        return std::nullopt;
+    }
+    return AnswerKey{std::move(owner), requestId};
+}
+
+std::string GameServer::RunOnce(std::string_view id, const std::optional<AnswerKey>& key,
+                                std::int64_t now, PendingUse& use,
+                                const std::function<std::string(PlayerStore&)>& rules) {
+    std::string envelope;
+    enum class Outcome { kRan, kReplayed, kOtherCall } outcome = Outcome::kRan;
+    RunWithUse(use, [&](PlayerStore& store) {
+        if (!key) {
+            CountRun(id);
+            envelope = Success(rules(store));
+            return;
+        }
+        // Looked up in the same turn on the store as the run, so a second attempt arriving
+        // meanwhile finds this one's answer; it then waits for the commit that holds it.
+        if (auto kept = store.FindAnswer(key->owner, key->requestId)) {
+            outcome = kept->api == id ? Outcome::kReplayed : Outcome::kOtherCall;
+            envelope = std::move(kept->envelope);
+            return;
+        }
+        CountRun(id);
+        store.SavepointRules();
+        try {
+            envelope = Success(rules(store));
+            store.ReleaseRules();
+        } catch (const Refusal& refusal) {
+            // The refusal is kept too, without what the rules changed before it.
+            store.RollbackRules();
+            envelope = FailEnvelope(id, refusal.code, refusal.message, refusal.action);
+        }
+        store.KeepAnswer(key->owner, key->requestId, id, envelope, now);
+    });
+    if (outcome == Outcome::kOtherCall) {
+        return FailEnvelope(id, kBadRequest, "请求无法识别", wire::kActionShowMessage);
+    }
+    if (outcome == Outcome::kReplayed) {
+        ++_books.find(id)->second.replays;
+        _log.Info("answered a repeat of " + std::string(id) + " with its kept answer");
+    }
+    return envelope;
 }
 
 std::string GameServer::Connect(std::string_view body, std::int64_t now) {
@@ -274,6 +351,7 @@ std::string GameServer::Connect(std::string_view body, std::int64_t now) {
         return Fail(*_bootstrap, api::Connect::id, kBadRequest, "请求无法识别",
                     wire::kActionShowMessage);
     }
+    CountRun(api::Connect::id);
     wire::Network::ConnectResp answer{RandomHex(kTokenLength), RandomHex(kSessionKeyLength)};
     auto cipher = SharedCipher::Create(answer.signKey);
     const StoredSession stored{SealSessionKey(answer.token, answer.signKey), request.value.deviceId,
@@ -287,6 +365,7 @@ std::string GameServer::Connect(std::string_view body, std::int64_t now) {
         // Answered only once the session is durable, and the long idle ones are gone.
         _commits->Run([&](PlayerStore& store) {
             store.ForgetSessions(now - 2 * _sessions.IdleMs());
+            store.ForgetAnswers(now - kKeepAnswersMs);
             store.OpenSession(digest, stored);
         });
     } catch (const std::exception& failure) {

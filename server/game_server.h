@@ -14,10 +14,19 @@
 // key the client surely shares; an expired session under its own key. Both carry action 2
 // (back to the start screen).
 //
+// Request ids (wire/request_id.h): a call that changes value and names a valid id keeps its
+// answer (a success or a refusal of its rules, never a fault where nothing ran) in the
+// database, in the transaction of its changes, under the id and whose call it was (the player;
+// for "wlogin" the session's device). A repeat on any session of the same player is answered
+// with that envelope under the current session's key, and runs nothing; the same id on
+// another call is refused. The lookup and the run are one turn on the store, so two attempts
+// at once run once. Answers are kept for kKeepAnswersMs and forgotten at a handshake.
+//
 // Thread-safe: ciphers and JSON of different calls run in parallel; the rules and the database
 // work of the calls take turns on the store (see CommitGroup).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,6 +65,19 @@ enum ErrorCode : std::int32_t {
     kAdRefused = 6,
     kServerFault = 7,
     kUnknownPlayer = 8,
+    /// The reward of this ad id was given before.
+    kAlreadyClaimed = 9,
+};
+
+/// How long a call's answer stays kept under its request id. A client repeats an action within
+/// seconds or minutes; a day also covers a phone that went dark in the middle of one.
+inline constexpr std::int64_t kKeepAnswersMs = 24 * 3'600'000;
+
+/// How often the server ran one API's calls, and how many repeats it answered from a kept
+/// answer instead.
+struct CallCounts {
+    std::uint64_t runs = 0;
+    std::uint64_t replays = 0;
 };
 
 /// Thrown by a call's rules to refuse it; the transaction is rolled back and the client gets
@@ -103,8 +125,10 @@ class GameServer {
     /// this followed by "/", avatars are under "/avatar/".
     void SetPublicUrl(std::string url);
 
-    /// The answer body of one POST.
-    std::string HandlePost(std::string_view id, std::string_view token, std::string_view body);
+    /// The answer body of one POST. `requestId` is the header's value; one that is not a valid
+    /// id (wire::IsRequestId) counts as none, and the call runs as often as it comes.
+    std::string HandlePost(std::string_view id, std::string_view token, std::string_view requestId,
+                           std::string_view body);
     /// A refusal of call `id` as this server would send it to the session of `token` (under its
     /// key; under the bootstrap key for an unknown token). For fault-injection tests.
     std::string RefusalFor(std::string_view token, std::string_view id, std::int32_t code,
@@ -113,6 +137,9 @@ class GameServer {
     bool HandleAdCompletion(std::string_view transId, std::string_view extra);
 
     const Balance& GetBalance() const { return _options.balance; }
+
+    /// The books of API `id` since this object was made; zero for an unknown id.
+    CallCounts Books(std::string_view id) const;
 
     ~GameServer();
 
@@ -140,12 +167,29 @@ class GameServer {
     bool LoadSession(std::string_view token);
     /// Runs `work` on the store with the session's last use, when it is due.
     void RunWithUse(PendingUse& use, const std::function<void(PlayerStore&)>& work);
+    /// Where a call's answer is kept: whose call it was and its request id.
+    struct AnswerKey {
+        std::string owner;
+        std::string_view requestId;
+    };
+
     /// The call of a known session: refused when expired, deciphered, answered.
     std::string OpenCall(std::string_view id, std::string_view token, const SessionView& session,
-                         std::string_view body, std::int64_t now, PendingUse& use);
+                         std::string_view requestId, std::string_view body, std::int64_t now,
+                         PendingUse& use);
     /// The deciphered call of a valid session: its answer text under `cipher`.
     std::string Answer(std::string_view id, std::string_view token, const SessionView& session,
-                       const std::string& plain, std::int64_t now, PendingUse& use);
+                       std::string_view requestId, const std::string& plain, std::int64_t now,
+                       PendingUse& use);
+    /// The key of call `id` for `owner`, when the call changes value and names a valid id.
+    static std::optional<AnswerKey> KeyOf(std::string_view id, std::string owner,
+                                          std::string_view requestId);
+    /// The envelope, in the clear, of call `id` whose `rules` answer its record's JSON: the
+    /// answer kept under `key` if there is one, else what the rules answer or refuse, kept
+    /// with their changes. Without a key a refusal is thrown as the rules threw it.
+    std::string RunOnce(std::string_view id, const std::optional<AnswerKey>& key, std::int64_t now,
+                        PendingUse& use, const std::function<std::string(PlayerStore&)>& rules);
+    void CountRun(std::string_view id);
     // The calls' work on the store, run by the commit group; each answers the record's JSON.
     std::string WLogin(const SessionView& session, const std::string& plain, std::int64_t now);
     /// Sets `playerId` to the player the session logs in as.
@@ -214,11 +258,20 @@ class GameServer {
     std::string TimeText(std::int64_t ms) const;
     std::string Fail(SharedCipher& cipher, std::string_view id, std::int32_t code,
                      std::string_view message, std::int32_t action);
+    /// The refusal's envelope in the clear, with its log line.
+    std::string FailEnvelope(std::string_view id, std::int32_t code, std::string_view message,
+                             std::int32_t action);
 
     ServerOptions _options;
     std::shared_ptr<ServerClock> _clock;
     std::shared_ptr<SharedCipher> _bootstrap;
     std::map<std::string, Handler, std::less<>> _handlers;
+    struct Counters {
+        std::atomic<std::uint64_t> runs = 0;
+        std::atomic<std::uint64_t> replays = 0;
+    };
+    /// One entry per API id, made by the constructor; only the counts change after.
+    std::map<std::string, Counters, std::less<>> _books;
     SessionTable _sessions;
     std::unique_ptr<PlayerStore> _store;
     // Everything below is used by the calls' work, one call at a time (see CommitGroup), with

@@ -1,6 +1,7 @@
 #include "server/http_routes.h"
 
 #include "server/avatar_png.h"
+#include "wire/request_id.h"
 
 namespace server {
 
@@ -17,7 +18,8 @@ void InstallRoutes(httplib::Server& http, GameServer& game) {
         // cpp-httplib drops headers with empty values, so a missing token is the empty one.
         const std::string id = request.get_header_value("url");
         const std::string token = request.get_header_value("token");
-        response.set_content(game.HandlePost(id, token, request.body), "text/plain");
+        const std::string requestId = request.get_header_value(wire::kRequestIdHeader);
+        response.set_content(game.HandlePost(id, token, requestId, request.body), "text/plain");
     });
     http.Get("/adcallback", [&game](const httplib::Request& request, httplib::Response& response) {
         const bool recorded = game.HandleAdCompletion(request.get_param_value("trans_id"),
@@ -34,6 +36,11 @@ void InstallRoutes(httplib::Server& http, GameServer& game) {
                  }
                  response.set_content(png, "image/png");
              });
+}
+
+void SetKeepAliveLimits(httplib::Server& http) {
+    http.set_keep_alive_timeout(kKeepAliveSeconds);
+    http.set_keep_alive_max_count(kKeepAliveRequests);
 }
 
 void ReusePortOfLastRun(httplib::Server& http) {

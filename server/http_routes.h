@@ -12,8 +12,18 @@
 
 namespace server {
 
+/// A connection idle this long is closed by the server; clients stop reusing one that has been
+/// idle nearly as long, so that no request meets a connection as it closes.
+inline constexpr time_t kKeepAliveSeconds = 5;
+/// Answers per connection before the server closes it. Far above what a session sends in a
+/// burst: every close provokes re-sends of the requests already on their way.
+inline constexpr std::size_t kKeepAliveRequests = 1000;
+
 /// Adds the routes to `http`; `game` must outlive the server's run.
 void InstallRoutes(httplib::Server& http, GameServer& game);
+
+/// Sets the keep-alive limits above on a server that clients use.
+void SetKeepAliveLimits(httplib::Server& http);
 
 /// Lets a server started again take its port back while connections of the last run still
 /// linger on it (clients keep theirs alive), yet never share it with a server that listens.

@@ -35,6 +35,10 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS sessions (digest TEXT PRIMARY KEY NOT NULL, sealed_key TEXT NOT "
     "NULL, device TEXT NOT NULL, player TEXT NOT NULL, last_used INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS sessions_last_used ON sessions (last_used);"
+    // The key is the primary key, so a repeat is found in one probe.
+    "CREATE TABLE IF NOT EXISTS answers (owner TEXT NOT NULL, request_id TEXT NOT NULL, api TEXT "
+    "NOT NULL, envelope TEXT NOT NULL, at INTEGER NOT NULL, PRIMARY KEY (owner, request_id));"
+    "CREATE INDEX IF NOT EXISTS answers_at ON answers (at);"
     // Rows as they were before a repair; the columns keep whatever the row held.
     "CREATE TABLE IF NOT EXISTS damaged_players (seq INTEGER PRIMARY KEY AUTOINCREMENT, player "
     "TEXT NOT NULL, wechat, level, state, found_at INTEGER NOT NULL, faults TEXT NOT NULL);";
@@ -50,6 +54,7 @@ constexpr std::pair<const char*, const char*> kShapeProbes[] = {
     {"ads_completed", "SELECT trans_id, extra, at FROM ads_completed LIMIT 0"},
     {"cash", "SELECT seq, player, at, rmb, kind FROM cash LIMIT 0"},
     {"sessions", "SELECT digest, sealed_key, device, player, last_used FROM sessions LIMIT 0"},
+    {"answers", "SELECT owner, request_id, api, envelope, at FROM answers LIMIT 0"},
     {"damaged_players",
      "SELECT seq, player, wechat, level, state, found_at, faults FROM damaged_players LIMIT 0"},
 };
@@ -261,6 +266,7 @@ void PlayerStore::ForgetUncommitted() noexcept {
     _rankingWritten = false;
     _othersWritten = false;
     _sessionsWritten = false;
+    _answersWritten = false;
     _readUncommitted = false;
 }
 
@@ -320,6 +326,30 @@ void PlayerStore::RollbackToSavepoint() noexcept {
         ForgetRanking();
     }
     _touched.clear();
+}
+
+void PlayerStore::SavepointRules() {
+    Run("SAVEPOINT rules", "cannot mark a savepoint");
+}
+
+void PlayerStore::ReleaseRules() {
+    Run("RELEASE rules", "cannot release a savepoint");
+}
+
+void PlayerStore::RollbackRules() noexcept {
+    const bool undone = sqlite3_exec(_database, "ROLLBACK TO rules; RELEASE rules", nullptr,
+                                     nullptr, nullptr) == SQLITE_OK;
+    if (!undone) {
+        ForgetKept();
+        return;
+    }
+    // The call's own list stays: a rollback of the whole call forgets them again, harmlessly.
+    for (const std::string& playerId : _touched) {
+        _players.erase(playerId);
+    }
+    if (!_touched.empty()) {
+        ForgetRanking();
+    }
 }
 
 std::int64_t PlayerStore::ChangeCount() const {
@@ -690,6 +720,51 @@ std::int64_t PlayerStore::CountAbove(std::int32_t level) {
     query.Bind(std::int64_t{level});
     if (query.Step() != SQLITE_ROW) {
         Fail("cannot count players");
+    }
+    return query.Int(0);
+}
+
+std::optional<KeptAnswer> PlayerStore::FindAnswer(std::string_view owner,
+                                                  std::string_view requestId) {
+    ReadAnswers();
+    auto query = Prepare("SELECT api, envelope FROM answers WHERE owner = ?1 AND request_id = ?2");
+    query.Bind(owner, requestId);
+    const int code = query.Step();
+    if (code == SQLITE_DONE) {
+        return std::nullopt;
+    }
+    if (code != SQLITE_ROW) {
+        Fail("cannot read a kept answer");
+    }
+    return KeptAnswer{query.Text(0), query.Text(1)};
+}
+
+void PlayerStore::KeepAnswer(std::string_view owner, std::string_view requestId,
+                             std::string_view api, std::string_view envelope, std::int64_t atMs) {
+    _answersWritten = true;
+    auto query = Prepare(
+        "INSERT OR REPLACE INTO answers (owner, request_id, api, envelope, at) VALUES (?1, ?2, ?3, "
+        "?4, ?5)");
+    query.Bind(owner, requestId, api, envelope, atMs);
+    if (query.Step() != SQLITE_DONE) {
+        Fail("cannot keep an answer");
+    }
+}
+
+void PlayerStore::ForgetAnswers(std::int64_t beforeMs) {
+    _answersWritten = true;
+    auto query = Prepare("DELETE FROM answers WHERE at < ?1");
+    query.Bind(beforeMs);
+    if (query.Step() != SQLITE_DONE) {
+        Fail("cannot forget kept answers");
+    }
+}
+
+std::int64_t PlayerStore::CountAnswers() {
+    ReadAnswers();
+    auto query = Prepare("SELECT count(*) FROM answers");
+    if (query.Step() != SQLITE_ROW) {
+        Fail("cannot count kept answers");
     }
     return query.Int(0);
 }

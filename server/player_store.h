@@ -1,10 +1,11 @@
 // The server's SQLite database: players (one JSON state per row, the level beside it for the
 // ranking), WeChat codes already used, ad ids already rewarded, ads reported complete, the
-// cash records, and the sessions (filed under a digest of their token, their key sealed, see
+// cash records, the answers of calls kept under their request id (see request_id.h), and the
+// sessions (filed under a digest of their token, their key sealed, see
 // session_seal.h), so that a restarted server still knows its clients. A file made before
-// sessions were kept gets their table when it is opened. WAL journal with synchronous=FULL, so a
-// commit is on disk when it returns; every query is a statement prepared once and kept, with bound
-// parameters.
+// sessions or answers were kept gets their tables when it is opened. WAL journal with
+// synchronous=FULL, so a commit is on disk when it returns; every query is a statement prepared
+// once and kept, with bound parameters.
 //
 // Not thread-safe: the game server's commit group is its only user, one thread at a time. A
 // grant is Begin, the changes, Commit; inside a transaction Savepoint, RollbackToSavepoint and
@@ -17,7 +18,8 @@
 //
 // It also tells whether the work since the last Savepoint read anything that an earlier part of
 // the open transaction wrote (the same player's row or cash, the ranking, codes, devices, ad
-// ids, sessions): an answer made from such a read must wait for that transaction's commit.
+// ids, sessions, kept answers): an answer made from such a read must wait for that transaction's
+// commit.
 //
 // Given the balance (see StoreChecks), it trusts nothing it reads back (see player_repair.h):
 // a player row out of range is repaired in the open transaction, its original kept in the table
@@ -71,6 +73,13 @@ struct StoredSession {
     std::int64_t lastUsedMs = 0;
 };
 
+/// A call's answer as kept under its request id: the API id it answered and its envelope in
+/// the clear.
+struct KeptAnswer {
+    std::string api;
+    std::string envelope;
+};
+
 struct RankRow {
     std::string playerId;
     std::string nickName;
@@ -112,6 +121,12 @@ class PlayerStore {
     void Release();
     /// Undoes the changes since Savepoint and drops the mark. Never throws.
     void RollbackToSavepoint() noexcept;
+    /// Inside a call's savepoint, fences off the changes of its rules, so that a refusal
+    /// undoes them and keeps what the call writes after (its answer).
+    void SavepointRules();
+    void ReleaseRules();
+    /// Never throws.
+    void RollbackRules() noexcept;
     /// Rows changed by this connection so far, rolled back ones included: a change to the count
     /// says a statement wrote.
     std::int64_t ChangeCount() const;
@@ -144,6 +159,14 @@ class PlayerStore {
     void TouchSession(std::string_view digest, std::int64_t lastUsedMs);
     /// Forgets the sessions last used before `beforeMs`.
     void ForgetSessions(std::int64_t beforeMs);
+
+    /// The answer kept under `owner` (whose request it was) and `requestId`, if any.
+    std::optional<KeptAnswer> FindAnswer(std::string_view owner, std::string_view requestId);
+    void KeepAnswer(std::string_view owner, std::string_view requestId, std::string_view api,
+                    std::string_view envelope, std::int64_t atMs);
+    /// Forgets the answers kept before `beforeMs`.
+    void ForgetAnswers(std::int64_t beforeMs);
+    std::int64_t CountAnswers();
 
     void AddCash(std::string_view playerId, std::int64_t atMs, double rmb, std::int32_t kind);
     /// Newest first, at most `limit`.
@@ -192,6 +215,7 @@ class PlayerStore {
     void ReadRanking() { _readUncommitted = _readUncommitted || _rankingWritten; }
     void ReadOthers() { _readUncommitted = _readUncommitted || _othersWritten; }
     void ReadSessions() { _readUncommitted = _readUncommitted || _sessionsWritten; }
+    void ReadAnswers() { _readUncommitted = _readUncommitted || _answersWritten; }
 
     StoreChecks _checks;
     sqlite3* _database = nullptr;
@@ -206,6 +230,7 @@ class PlayerStore {
     bool _rankingWritten = false;
     bool _othersWritten = false;
     bool _sessionsWritten = false;
+    bool _answersWritten = false;
     bool _readUncommitted = false;
 };
 

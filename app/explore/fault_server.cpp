@@ -19,6 +19,7 @@
 #include "wire/api_calls.h"
 #include "wire/cryption.h"
 #include "wire/envelope.h"
+#include "wire/request_id.h"
 #include "wire/session_records.h"
 
 namespace app {
@@ -116,6 +117,15 @@ std::string Response(int status, std::string_view body, std::size_t announced) {
            "\r\n\r\n" + std::string(body);
 }
 
+/// The request id header as it came, passed on untouched; the server judges it.
+std::string RequestIdOf(const HttpRequest& request) {
+    std::string name = wire::kRequestIdHeader;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto found = request.headers.find(name);
+    return found == request.headers.end() ? std::string() : found->second;
+}
+
 void ResetAndClose(int socket) {
     const linger hard{1, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
@@ -126,8 +136,9 @@ void ResetAndClose(int socket) {
 
 FaultServer::FaultServer(server::GameServer& game) {
     _backend.post = [&game](const std::string& id, const std::string& token,
+                            const std::string& requestId,
                             const std::string& body) -> std::optional<std::string> {
-        return game.HandlePost(id, token, body);
+        return game.HandlePost(id, token, requestId, body);
     };
     _backend.get = [](const std::string& target) -> std::pair<int, std::string> {
         // Avatars are served as the real server serves them; ad notices are not what these
@@ -157,9 +168,13 @@ FaultServer::FaultServer(std::function<std::string()> upstream,
         return made;
     };
     _backend.post = [client](const std::string& id, const std::string& token,
+                             const std::string& requestId,
                              const std::string& body) -> std::optional<std::string> {
-        const auto answer = client()->Post("/", {{"url", id}, {"token", token}}, body,
-                                           "application/json;charset=utf-8");
+        httplib::Headers headers{{"url", id}, {"token", token}};
+        if (!requestId.empty()) {
+            headers.emplace(wire::kRequestIdHeader, requestId);
+        }
+        const auto answer = client()->Post("/", headers, body, "application/json;charset=utf-8");
         if (!answer || answer->status != 200) {
             return std::nullopt;
         }
@@ -501,6 +516,7 @@ void FaultServer::Serve(int socket) {
         }
         const std::string id = request.headers["url"];
         const std::string token = request.headers["token"];
+        const std::string requestId = RequestIdOf(request);
         const FaultPlan plan = Take(id);
         switch (plan.fault) {
             case Fault::None:
@@ -513,9 +529,9 @@ void FaultServer::Serve(int socket) {
                     sentBefore = _answersSent;
                 }
                 if (plan.fault == Fault::Duplicate) {
-                    _backend.post(id, token, request.body);
+                    _backend.post(id, token, requestId, request.body);
                 }
-                const auto served = _backend.post(id, token, request.body);
+                const auto served = _backend.post(id, token, requestId, request.body);
                 if (!served) {
                     // The server behind is away: as a dead server's connection would.
                     ResetAndClose(socket);
@@ -552,7 +568,8 @@ void FaultServer::Serve(int socket) {
                 SendAll(socket, Response(500, "internal error", 14));
                 continue;
             case Fault::Truncated: {
-                const std::string served = _backend.post(id, token, request.body).value_or("");
+                const std::string served =
+                    _backend.post(id, token, requestId, request.body).value_or("");
                 SendAll(socket, Response(200, served.substr(0, served.size() / 2), served.size()));
                 ::close(socket);
                 return;

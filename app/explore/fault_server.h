@@ -70,9 +70,10 @@ struct FaultPlan {
 
 /// What serves the calls the layer lets through.
 struct FaultBackend {
-    /// The answer body of one POST; empty when the server cannot be reached.
+    /// The answer body of one POST (the request id as its header came, maybe empty); empty
+    /// when the server cannot be reached.
     std::function<std::optional<std::string>(const std::string& id, const std::string& token,
-                                             const std::string& body)>
+                                             const std::string& requestId, const std::string& body)>
         post;
     /// The answer of a GET (path with its query): status and body.
     std::function<std::pair<int, std::string>(const std::string& target)> get;

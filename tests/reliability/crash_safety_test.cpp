@@ -287,7 +287,8 @@ class Client {
 
     /// The answer record's text of a successful call; nothing for a refusal.
     std::optional<std::string> Call(std::string_view id, const std::string& plain) {
-        const std::string answer = _game.HandlePost(id, _token, _cipher->ConductEncryption(plain));
+        const std::string answer =
+            _game.HandlePost(id, _token, "", _cipher->ConductEncryption(plain));
         const auto opened = _cipher->ConductDecrypt(answer);
         if (!opened) {
             return std::nullopt;

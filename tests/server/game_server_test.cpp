@@ -206,7 +206,7 @@ TEST_F(ServerGameTest, AnAdIdEarnsOneRewardOnly) {
     EXPECT_EQ(first.todayADRemainCount, balance.adPerDay - 1);
     ExpectRefused(
         Call(wire::api::NoMoneyLvUpADReward::id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{"ad-1"}),
-        server::kAdRefused, 1);
+        server::kAlreadyClaimed, 1);
     ExpectRefused(
         Call(wire::api::NoMoneyLvUpADReward::id, wire::NoMoneyView::NoMoneyLvUpADRewardReq{""}),
         server::kAdRefused, 1);
@@ -563,7 +563,7 @@ TEST_F(ServerGameTest, StrictAdsMustBeReportedCompleteFirst) {
     EXPECT_EQ(client.Get("/adcallback?trans_id=ad-7&extra=10000001")->status, 200);
     EXPECT_EQ(client.Get("/adcallback?extra=10000001")->status, 400);
     EXPECT_TRUE(Call(wire::api::NoMoneyLvUpADReward::id, ad).msg);
-    ExpectRefused(Call(wire::api::NoMoneyLvUpADReward::id, ad), server::kAdRefused, 1);
+    ExpectRefused(Call(wire::api::NoMoneyLvUpADReward::id, ad), server::kAlreadyClaimed, 1);
 }
 
 TEST_F(ServerGameTest, AvatarsArePicturesMadeFromTheId) {

@@ -68,7 +68,7 @@ class Session {
     std::optional<std::string> Call(Cryption& cipher, std::string_view id,
                                     const std::string& json) {
         const auto plain = cipher.ConductDecrypt(
-            _game.HandlePost(id, _token, json.empty() ? "" : cipher.ConductEncryption(json)));
+            _game.HandlePost(id, _token, "", json.empty() ? "" : cipher.ConductEncryption(json)));
         if (!plain) {
             return std::nullopt;
         }

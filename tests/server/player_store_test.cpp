@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,6 +129,9 @@ TEST_F(StoreTest, AReadSaysWhenItSawWhatTheOpenTransactionWrote) {
     const auto session = [](server::PlayerStore& s, const std::string& id) {
         s.OpenSession("digest", {"sealed", "device", id, 1});
     };
+    const auto answer = [](server::PlayerStore& s, const std::string& id) {
+        s.KeepAnswer("player:" + id, "r-1", "collect", "{}", 1);
+    };
     const std::vector<UncommittedCase> cases = {
         {"own row after a save", richer, [](auto& s, auto& a, auto&) { s.FindPlayer(a); }, true},
         {"another row after a save", richer, [](auto& s, auto&, auto& b) { s.FindPlayer(b); },
@@ -149,6 +153,10 @@ TEST_F(StoreTest, AReadSaysWhenItSawWhatTheOpenTransactionWrote) {
          [](auto& s, auto&, auto&) { s.FindSession("digest"); }, true},
         {"devices after a session", session,
          [](auto& s, auto& a, auto&) { s.IsDeviceBound("d", a); }, false},
+        {"an answer after an answer", answer,
+         [](auto& s, auto& a, auto&) { s.FindAnswer("player:" + a, "r-1"); }, true},
+        {"own row after an answer", answer, [](auto& s, auto& a, auto&) { s.FindPlayer(a); },
+         false},
     };
     for (const UncommittedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +207,101 @@ TEST(SessionStore, AFileFromBeforeSessionsWereKeptGetsTheirTableAndKeepsItsPlaye
     const auto session = store.FindSession("digest-1");
     ASSERT_TRUE(session);
     EXPECT_EQ(session->deviceId, "device-1");
+}
+
+TEST_F(StoreTest, RefusedRulesAreUndoneWhileTheCallKeepsItsAnswer) {
+    store->Begin();
+    store->Savepoint();
+    server::PlayerState state = *store->FindPlayer(alice);
+    state.money = 40;
+    state.level = 4;
+    store->SavePlayer(alice, state);  // the call's own, before its rules
+    store->SavepointRules();
+    state.money = 99;
+    store->SavePlayer(alice, state);
+    store->AddCash(alice, 1, 0.5, 0);
+    store->RollbackRules();
+    store->KeepAnswer("player:" + alice, "r-1", "levelup", "refused", 5);
+    EXPECT_EQ(store->FindPlayer(alice)->money, 40) << "the kept player is the file's";
+    store->Release();
+    store->Commit();
+
+    EXPECT_EQ(Stored(alice).money, 40);
+    EXPECT_EQ(Stored(alice).level, 4);
+    server::PlayerStore fresh(scratch / "server.db");
+    EXPECT_TRUE(fresh.CashRecords(alice, 5).empty());
+    const auto kept = fresh.FindAnswer("player:" + alice, "r-1");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->api, "levelup");
+    EXPECT_EQ(kept->envelope, "refused");
+    EXPECT_FALSE(fresh.FindAnswer("player:" + bob, "r-1")) << "another player's key";
+
+    // A rollback of the whole call takes the rules' kept changes back too.
+    store->Begin();
+    store->Savepoint();
+    store->SavepointRules();
+    state.money = 7;
+    store->SavePlayer(alice, state);
+    store->ReleaseRules();
+    store->RollbackToSavepoint();
+    store->Commit();
+    EXPECT_EQ(store->FindPlayer(alice)->money, 40);
+    EXPECT_EQ(Stored(alice).money, 40);
+}
+
+TEST_F(StoreTest, AnswersAreFoundInOneProbeAndForgottenWhenOld) {
+    store->Begin();
+    store->KeepAnswer("player:1", "old", "collect", "a", 100);
+    store->KeepAnswer("player:1", "new", "collect", "b", 200);
+    store->ForgetAnswers(200);
+    store->Commit();
+    EXPECT_FALSE(store->FindAnswer("player:1", "old"));
+    EXPECT_TRUE(store->FindAnswer("player:1", "new"));
+    EXPECT_EQ(store->CountAnswers(), 1);
+
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open((scratch / "server.db").c_str(), &file), SQLITE_OK);
+    std::string plan;
+    sqlite3_exec(
+        file,
+        "EXPLAIN QUERY PLAN SELECT api, envelope FROM answers WHERE owner = 'a' AND "
+        "request_id = 'b'",
+        [](void* out, int columns, char** values, char**) {
+            *static_cast<std::string*>(out) += values[columns - 1];
+            return 0;
+        },
+        &plan, nullptr);
+    sqlite3_close(file);
+    EXPECT_NE(plan.find("SEARCH"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("owner=? AND request_id=?"), std::string::npos) << plan;
+}
+
+TEST(SessionStore, AFileFromBeforeAnswersWereKeptGetsTheirTable) {
+    test::ScratchFolder scratch;
+    {
+        sqlite3* old = nullptr;
+        ASSERT_EQ(sqlite3_open((scratch / "server.db").c_str(), &old), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(old,
+                               "CREATE TABLE sessions (digest TEXT PRIMARY KEY NOT NULL, "
+                               "sealed_key TEXT NOT NULL, device TEXT NOT NULL, player TEXT NOT "
+                               "NULL, last_used INTEGER NOT NULL);"
+                               "INSERT INTO sessions VALUES ('digest-1', 'k', 'device-1', '', 5);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(old);
+    }
+    {
+        server::PlayerStore store(scratch / "server.db");
+        store.Begin();
+        store.KeepAnswer("device:device-1", "r-1", "wlogin", "{}", 1000);
+        store.Commit();
+    }
+    server::PlayerStore store(scratch / "server.db");
+    EXPECT_TRUE(store.FindSession("digest-1")) << "the old file was kept, not moved aside";
+    EXPECT_TRUE(store.FindAnswer("device:device-1", "r-1"));
+    EXPECT_EQ(
+        std::filesystem::status(scratch / "server.db").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(SessionStore, ASessionIsBoundMovedForwardOnlyAndForgottenWhenLongIdle) {
