@@ -112,7 +112,7 @@ class StartPage : public engine::Component {
     /// to the login button.
     void OnLoginStepError(const NetError& error, bool reachedServer);
     bool HoldsStoredAccount() const { return !_playerId.empty() && !_serverURL.empty(); }
-    /// The retry panel's text for the current state; hides the panel when nothing is retried.
+    /// Shows the retry panel with the countdown, or, outside a wait, that a try is going on.
     void ShowRetry();
     void HideRetry();
     void SendWLogin();
@@ -150,7 +150,7 @@ class StartPage : public engine::Component {
 
     RetrySchedule _retries;
     std::mt19937 _random{std::random_device{}()};
-    /// The whole seconds the countdown shows; -1 when it shows none.
+    /// The whole seconds the countdown shows; 0 while a try is going on, -1 when hidden.
     std::int32_t _shownSeconds = -1;
 
     engine::ScopedListener _onLogin;
