@@ -35,6 +35,8 @@ constexpr std::string_view kHomeWays[] = {
     "normal",
     "*open*",
     "StartPage/login/button",
+    // A try at once while the start page waits to reach the server again.
+    "StartPage/retry/now",
     // The user agreement: the login button asks for it first.
     "*/agree",
 };

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr float kWaitSeconds = 3;
+constexpr float kWaitSeconds = RetrySchedule::kFirstWaitSeconds;
 // A reload logs in from the handshake again (three calls and the progress bar), so no answer may
 // ask for one so soon that the client logs in over and over. A reload time of 0 or less names no
 // time at all and is held at a minute; a positive one is honoured down to the start page's own
@@ -36,6 +36,12 @@ constexpr float kReloadFloorSeconds = kWaitSeconds;
 // whole, so a longer one is dropped.
 constexpr std::size_t kMaxInstallData = 1024;
 constexpr float kTipsHoldSeconds = 0.5f;
+// The server's refusal of a "login" for a player it does not know, or not on this device: no
+// retry can change that, so the page goes back to the WeChat login.
+constexpr std::int32_t kAccountGoneCode = 8;
+// What the retry countdown shows while a try is going on.
+constexpr std::int32_t kShowsTrying = 0;
+constexpr std::int32_t kShowsNothing = -1;
 constexpr char kProgressSequence[] = "Progress";
 constexpr char kTipsSequence[] = "Tips";
 
@@ -62,6 +68,9 @@ void StartPage::Reflect(engine::FieldVisitor& fields) {
     fields.Field("UserAgreement", UserAgreement);
     fields.Field("CloseUserAgreement", CloseUserAgreement);
     fields.Field("AgreementInfo", AgreementInfo);
+    fields.Field("RetryPanel", RetryPanel);
+    fields.Field("RetryLabel", RetryLabel);
+    fields.Field("RetryNow", RetryNow);
     fields.Method("WLoginCallBack", [this](const std::string& code) { WLoginCallBack(code); });
 }
 
@@ -69,6 +78,7 @@ void StartPage::Awake() {
     _onLogin = Listen(Login, [this] { OnLogin(); });
     _onUserAgreement = Listen(UserAgreement, [this] { SetShown(AgreementInfo, true); });
     _onCloseUserAgreement = Listen(CloseUserAgreement, [this] { SetShown(AgreementInfo, false); });
+    _onRetryNow = Listen(RetryNow, [this] { OnRetryNow(); });
     _waitTime = 0;
     _next = State::Init;
     _state = State::Init;
@@ -148,9 +158,22 @@ void StartPage::WLoginCallBack(const std::string& code) {
         return;
     }
     _step.Cancel();
+    // A new code starts a new login, not a retry of the last one.
+    HideRetry();
     Network::Instance()->Connect();
     _code = code;
     _state = State::Connect;
+}
+
+// Only the wait is cut short: the failures counted so far still set the waits after this try.
+void StartPage::OnRetryNow() {
+    if (_state != State::Wait || _next != State::Connect) {
+        return;
+    }
+    if (const auto& audio = AudioManager::Instance()) {
+        audio->PlayAudio("click");
+    }
+    Retry();
 }
 
 void StartPage::Update() {
@@ -162,7 +185,7 @@ void StartPage::Update() {
         case State::Connect: {
             _progress = 0.3f;
             if (CheckError()) {
-                WaitThen(State::Connect);
+                RetryLater(Network::Instance()->LastConsumedReachedServer());
                 break;
             }
             Network& network = *Network::Instance();
@@ -179,8 +202,8 @@ void StartPage::Update() {
         }
         case State::WLogin:
         case State::Login:
-            if (CheckError()) {
-                WaitThen(State::Init);
+            if (const auto error = CheckError()) {
+                OnLoginStepError(*error, Network::Instance()->LastConsumedReachedServer());
             }
             break;
         case State::Config: {
@@ -206,29 +229,70 @@ void StartPage::Update() {
                     _serverURL.clear();
                     _state = State::Init;
                 } else {
-                    Network::Instance()->Connect();
-                    _state = State::Connect;
+                    Retry();
                 }
+            } else if (_next == State::Connect) {
+                ShowRetry();
             }
             break;
     }
 }
 
-bool StartPage::CheckError() {
-    const auto error = Network::Instance()->ConsumeError();
-    if (!error) {
-        return false;
-    }
-    if (error->action == wire::kActionShowMessage) {
+std::optional<NetError> StartPage::CheckError() {
+    auto error = Network::Instance()->ConsumeError();
+    if (error && error->action == wire::kActionShowMessage) {
         ShowTips(error->errorMsg);
     }
-    return true;
+    return error;
 }
 
 void StartPage::WaitThen(State next) {
     _state = State::Wait;
     _waitTime = kWaitSeconds;
     _next = next;
+    if (next == State::Init) {
+        HideRetry();
+    }
+}
+
+void StartPage::RetryLater(bool reachedServer) {
+    _state = State::Wait;
+    _waitTime = _retries.NextWait(reachedServer, _random);
+    _next = State::Connect;
+    ShowRetry();
+}
+
+void StartPage::Retry() {
+    Network::Instance()->Connect();
+    _state = State::Connect;
+    ShowRetry();
+}
+
+void StartPage::OnLoginStepError(const NetError& error, bool reachedServer) {
+    const bool accountGone = _state == State::Login && error.errorCode == kAccountGoneCode;
+    if (HoldsStoredAccount() && !accountGone) {
+        RetryLater(reachedServer);
+    } else {
+        WaitThen(State::Init);
+    }
+}
+
+void StartPage::ShowRetry() {
+    SetShown(RetryPanel, true);
+    const std::int32_t seconds =
+        _state == State::Wait ? static_cast<std::int32_t>(std::ceil(_waitTime)) : kShowsTrying;
+    if (seconds == _shownSeconds) {
+        return;
+    }
+    _shownSeconds = seconds;
+    SetLabel(RetryLabel, seconds == kShowsTrying
+                             ? LocalizedText("net_retrying")
+                             : LocalizedFormat("net_retry_countdown", {seconds}));
+}
+
+void StartPage::HideRetry() {
+    SetShown(RetryPanel, false);
+    _shownSeconds = kShowsNothing;
 }
 
 void StartPage::SendWLogin() {
@@ -260,7 +324,7 @@ void StartPage::SendWLogin() {
 void StartPage::OnLoginStepFailed(CallEnd end) {
     if (end == CallEnd::AnswerUnreadable) {
         ShowTips(LocalizedText("net_error"));
-        WaitThen(State::Init);
+        OnLoginStepError(ClientNetError(), true);
     }
 }
 
@@ -290,6 +354,8 @@ void StartPage::SendLogin(const std::string& playerId) {
 
 void StartPage::OnLoginAnswer(const LoginResp& answer) {
     _loginResp = answer;
+    _retries.Reset();
+    HideRetry();
     Config::Instance()->Init();
     _progress = 0.8f;
     _state = State::Config;

@@ -9,19 +9,26 @@
 // and the last (see WLoginCallBack); an empty code shows the login controls again.
 //
 // Failures show their message in a small fading tips area (one message at a time; another that
-// arrives meanwhile is dropped) and end in a 3-second wait: a failed handshake is retried without
-// limit, a failed or unreadable "wlogin", "login" or "config" returns to the login button with the
-// in-memory id and address cleared (the stored ones stay). A stored id or address that is not one
-// (too long, not http(s)) is logged and treated as absent; a login answer whose level the level
-// table lacks fails the login as an unreadable one does, and its reload time is held to a floor.
-// Each login start adds a progress sequence that steps once per frame, after the frame has been
-// drawn, and none is ever stopped: two running sequences move the bar two steps a frame. The main
-// scene loads, and the host hears of the login, once.
+// arrives meanwhile is dropped). A failed handshake, and a failed or unreadable "login" of a
+// stored account, is retried without limit after the wait RetrySchedule gives (about 3 s while
+// no server can be reached, growing when the server failed); meanwhile the retry panel counts the
+// wait down and its button tries at once. A failed or unreadable "wlogin", a "login" refused for
+// an account the server does not know, and a failed "config" wait 3 s and return to the login
+// button with the in-memory id and address cleared (the stored ones stay). A stored id or address
+// that is not one (too long, not http(s)) is logged and treated as absent; a login answer whose
+// level the level table lacks fails the login as an unreadable one does, and its reload time is
+// held to a floor. Each login start adds a progress sequence that steps once per frame, after the
+// frame has been drawn, and none is ever stopped: two running sequences move the bar two steps a
+// frame. The main scene loads, and the host hears of the login, once.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 
+#include "client/app/retry_schedule.h"
+#include "client/net/net_error.h"
 #include "client/net/server_call.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -62,6 +69,12 @@ class StartPage : public engine::Component {
     engine::Ref<engine::Button> CloseUserAgreement;
     /// The user-agreement panel.
     engine::Ref<engine::GameObject> AgreementInfo;
+    /// Shown from a failure that is retried until the login goes through or gives up.
+    engine::Ref<engine::GameObject> RetryPanel;
+    /// The countdown to the next try, or that a try is going on.
+    engine::Ref<engine::Text> RetryLabel;
+    /// Tries at once; the schedule of later waits stays as it was.
+    engine::Ref<engine::Button> RetryNow;
 
     /// The login button.
     void OnLogin();
@@ -69,7 +82,14 @@ class StartPage : public engine::Component {
     /// Ignored, with a log line, at the login button and once the main scene is about to load.
     void WLoginCallBack(const std::string& code);
 
+    /// The retry button.
+    void OnRetryNow();
+
     State CurrentState() const { return _state; }
+    /// Seconds left before the next try; 0 outside a wait.
+    float WaitLeft() const { return _state == State::Wait ? _waitTime : 0; }
+    /// Makes the spread of the waits repeatable (tests); otherwise it is seeded at random.
+    void SeedRetries(std::uint32_t seed) { _random.seed(seed); }
 
     void Reflect(engine::FieldVisitor& fields) override;
 
@@ -81,10 +101,20 @@ class StartPage : public engine::Component {
   private:
     /// The stored text under `key`, or empty when `fault` finds it bad (logged once).
     std::string StoredText(std::string_view key, std::string_view (*fault)(std::string_view)) const;
-    /// Takes one queued failure, showing its message when it asks for that; true when one was
-    /// taken.
-    bool CheckError();
+    /// Takes one queued failure, showing its message when it asks for that.
+    std::optional<NetError> CheckError();
     void WaitThen(State next);
+    /// The wait before the handshake is tried again, by the kind of failure.
+    void RetryLater(bool reachedServer);
+    /// Starts the handshake again (state Connect).
+    void Retry();
+    /// After a failed step of the login: a stored account tries again, anything else goes back
+    /// to the login button.
+    void OnLoginStepError(const NetError& error, bool reachedServer);
+    bool HoldsStoredAccount() const { return !_playerId.empty() && !_serverURL.empty(); }
+    /// Shows the retry panel with the countdown, or, outside a wait, that a try is going on.
+    void ShowRetry();
+    void HideRetry();
     void SendWLogin();
     void OnWLogin(const wire::StartPage::WResponse& who, const std::string& install);
     void SendLogin(const std::string& playerId);
@@ -118,7 +148,13 @@ class StartPage : public engine::Component {
     CallSlot _step;
     bool _mainSceneRequested = false;
 
+    RetrySchedule _retries;
+    std::mt19937 _random{std::random_device{}()};
+    /// The whole seconds the countdown shows; 0 while a try is going on, -1 when hidden.
+    std::int32_t _shownSeconds = -1;
+
     engine::ScopedListener _onLogin;
     engine::ScopedListener _onUserAgreement;
     engine::ScopedListener _onCloseUserAgreement;
+    engine::ScopedListener _onRetryNow;
 };

@@ -67,8 +67,8 @@ void Network::OnDestroy() {
     SingletonBehaviour::OnDestroy();
     StopSequence(kAdCallBackSequence);
     // Calls in flight are abandoned with the service (counted, as every ended call is).
-    for (const auto& request : _requests) {
-        GetWorld().GetCounters().Add("abandoned:" + request->Id());
+    for (const auto& call : _requests) {
+        GetWorld().GetCounters().Add("abandoned:" + call.request->Id());
     }
     _requests.clear();
     _remove.clear();
@@ -86,14 +86,14 @@ std::shared_ptr<Request> Network::MakeRequest(std::string_view id, std::string_v
     const std::string& url = _gameUrl.empty() ? _loginUrl : _gameUrl;
     auto transfer = json.empty() ? CreatePostRequest(url, id)
                                  : CreatePostRequest(url, id, _cryption->ConductEncryption(json));
-    auto request = std::make_shared<Request>(std::string(id), std::move(transfer), _cryption);
+    auto request = std::make_shared<Request>(std::string(id), transfer, _cryption);
     request->SetCallbackHandler(std::move(callbackHandler));
     request->SetErrorHandler(std::move(errorHandler));
     if (_connected) {
         request->SetBootstrapCipher(_bootstrapCipher);
     }
     request->Send(static_cast<float>(Timeout));
-    _requests.push_back(request);
+    _requests.push_back({request, transfer});
     GetWorld().GetCounters().Add("request:" + std::string(id));
     return request;
 }
@@ -117,38 +117,39 @@ void Network::Update() {
     const float deltaTime = GetTime().DeltaTime();
     // Handlers may send calls; the count is read again before each step so they run this frame.
     for (std::size_t i = 0; i < _requests.size(); ++i) {
-        const std::shared_ptr<Request> request = _requests[i];
-        request->Update(deltaTime);
-        if (request->Remove()) {
-            AddErrorMessage(request->Error());
-            _remove.push_back(request);
+        const InFlight call = _requests[i];
+        call.request->Update(deltaTime);
+        if (call.request->Remove()) {
+            AddErrorMessage(call.request->Error(), call.transfer && call.transfer->ReachedServer());
+            _remove.push_back(call.request);
         }
     }
     for (const auto& finished : _remove) {
         // Every call ends once, one way; counted so that runs can check it.
         GetWorld().GetCounters().Add(std::string(OutcomeName(finished->GetOutcome())) + ":" +
                                      finished->Id());
-        std::erase(_requests, finished);
+        std::erase_if(_requests, [&](const InFlight& call) { return call.request == finished; });
     }
     _remove.clear();
 }
 
-void Network::AddErrorMessage(const std::optional<NetError>& error) {
+void Network::AddErrorMessage(const std::optional<NetError>& error, bool reachedServer) {
     if (!error) {
         return;
     }
     GetLog().Warning(engine::Format("id:{0}, msg:{1}", {error->errorCode, error->errorMsg}));
     GetWorld().GetCounters().Add("error:" + std::to_string(error->errorCode));
-    _errors.push_back(*error);
+    _errors.push_back({*error, reachedServer});
 }
 
 std::optional<NetError> Network::ConsumeError() {
     if (_errors.empty()) {
         return std::nullopt;
     }
-    NetError oldest = std::move(_errors.front());
+    QueuedError oldest = std::move(_errors.front());
     _errors.pop_front();
-    return oldest;
+    _lastConsumedReachedServer = oldest.reachedServer;
+    return std::move(oldest.error);
 }
 
 void Network::Connect() {
@@ -156,7 +157,8 @@ void Network::Connect() {
     _handshake.Cancel();
     auto bootstrap = Cryption::Create(_bootstrapKey);
     if (!bootstrap) {
-        AddErrorMessage(ClientNetError());
+        // Nothing was sent.
+        AddErrorMessage(ClientNetError(), false);
         return;
     }
     _cryption = std::move(bootstrap);
@@ -172,7 +174,7 @@ void Network::OnConnect(const ConnectResp& answer) {
     // A session key AES can't use ends the handshake as a failed call; the next Connect retries.
     auto session = Cryption::Create(answer.signKey);
     if (!session) {
-        AddErrorMessage(ClientNetError());
+        AddErrorMessage(ClientNetError(), true);
         return;
     }
     _token = answer.token;
@@ -183,7 +185,7 @@ void Network::OnConnect(const ConnectResp& answer) {
 void Network::OnConnectFailed(CallEnd end) {
     // A failed call has queued its own error; an unreadable answer ends the handshake as one.
     if (end == CallEnd::AnswerUnreadable) {
-        AddErrorMessage(ClientNetError());
+        AddErrorMessage(ClientNetError(), true);
     }
 }
 

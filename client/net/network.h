@@ -72,6 +72,11 @@ class Network : public SingletonBehaviour<Network> {
     }
     /// The oldest queued failure, removed from the queue; nothing when none waits.
     std::optional<NetError> ConsumeError();
+    /// Whether the failure ConsumeError last handed out met a server: an answer that failed or
+    /// did not read, a refusal, a reset or a time limit after connecting. False for a call that
+    /// never connected (offline, the name not resolved, the port closed) or was never sent, and
+    /// before any failure was taken. A retry after such a failure costs the server nothing.
+    bool LastConsumedReachedServer() const { return _lastConsumedReachedServer; }
 
     /// Tells the ad-completion address that an ad finished: a GET of CallBackUrl with a fresh
     /// transaction id and `extra` (percent-encoded, so it stays one parameter); `callBack` runs
@@ -102,7 +107,7 @@ class Network : public SingletonBehaviour<Network> {
     void OnConnect(const ConnectResp& answer);
     void OnConnectFailed(CallEnd end);
     engine::Sequence SendAdCallBack(std::string url, std::function<void()> callBack);
-    void AddErrorMessage(const std::optional<NetError>& error);
+    void AddErrorMessage(const std::optional<NetError>& error, bool reachedServer);
     std::shared_ptr<engine::HttpRequest> CreatePostRequest(const std::string& url,
                                                            std::string_view id, std::string text);
     std::shared_ptr<engine::HttpRequest> CreatePostRequest(const std::string& url,
@@ -110,11 +115,22 @@ class Network : public SingletonBehaviour<Network> {
 
     std::string _loginUrl;
     std::string _gameUrl;
-    std::vector<std::shared_ptr<Request>> _requests;
+    /// A call in flight with its transfer, held here too so that how it ended can still be read
+    /// once the call has let it go.
+    struct InFlight {
+        std::shared_ptr<Request> request;
+        std::shared_ptr<engine::HttpRequest> transfer;
+    };
+    struct QueuedError {
+        NetError error;
+        bool reachedServer = false;
+    };
+    std::vector<InFlight> _requests;
     std::vector<std::shared_ptr<Request>> _remove;
     std::string _token;
     bool _connected = false;
-    std::deque<NetError> _errors;
+    std::deque<QueuedError> _errors;
+    bool _lastConsumedReachedServer = false;
     std::shared_ptr<ICryption> _cryption;
     std::string _bootstrapKey;
     /// Null when the bootstrap key is one AES cannot use.

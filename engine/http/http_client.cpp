@@ -109,6 +109,13 @@ size_t CollectAnswer(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// The results of a transfer that ended before any connection was made. A time limit counts only
+// while no connection had been made (see HttpClient::Complete).
+bool EndedBeforeConnecting(CURLcode result) {
+    return result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY ||
+           result == CURLE_COULDNT_CONNECT || result == CURLE_OPERATION_TIMEDOUT;
+}
+
 std::string UrlPart(CURLU* url, CURLUPart part) {
     char* text = nullptr;
     if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) {
@@ -141,6 +148,8 @@ struct HttpClient::Transfer {
     std::string logAddress;  // scheme, host, port and path: never the query or credentials
     std::string requestBody;
     AnswerSink answer;
+    // Set by libcurl's callback once a connection is made or reused, before the request goes.
+    bool connected = false;
     std::unique_ptr<CURLU, UrlDeleter> address;
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
     std::unique_ptr<CURL, EasyDeleter> easy;
@@ -276,6 +285,12 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string_view method, std::str
     check(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CollectAnswer));
     check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->answer));
     check(curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get()));
+    const curl_prereq_callback onConnected = [](void* user, char*, char*, int, int) -> int {
+        static_cast<Transfer*>(user)->connected = true;
+        return CURL_PREREQFUNC_OK;
+    };
+    check(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnected));
+    check(curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer.get()));
     // 0 would mean "no limit" to libcurl; the write callback alone holds a cap of 0.
     if (maxBodyBytes > 0) {
         check(curl_easy_setopt(
@@ -378,18 +393,25 @@ void HttpClient::Complete(Transfer& transfer, int result) {
         }
         _log.Warning("HTTP " + transfer.method + " " + transfer.logAddress + " failed: " + error);
     }
+    // The callback misses a connection that failed in its TLS handshake; the result says so.
+    const bool reachedServer =
+        transfer.connected || !EndedBeforeConnecting(static_cast<CURLcode>(result));
     Release(transfer);
     request.Finish(state, static_cast<int>(status), std::move(body), std::move(error));
+    request._reachedServer = reachedServer;
 }
 
 void HttpClient::Abandon(HttpRequest& request) {
     const auto found =
         std::find_if(_transfers.begin(), _transfers.end(),
                      [&](const std::unique_ptr<Transfer>& t) { return t->request == &request; });
+    bool reachedServer = false;
     if (found != _transfers.end()) {
+        reachedServer = (*found)->connected;
         Release(**found);
     }
     request.Finish(HttpState::Aborted, 0, {}, "aborted");
+    request._reachedServer = reachedServer;
 }
 
 void HttpClient::Release(Transfer& transfer) {

@@ -55,6 +55,12 @@ class HttpRequest {
     std::span<const std::uint8_t> Bytes() const;
     /// Why the call failed, short and fit for logs: it never holds a body or a header value.
     const std::string& ErrorText() const { return _errorText; }
+    /// False while no server has been met: for a call refused before it started, and for one
+    /// that failed or was aborted before a connection was made (the name not resolved, the
+    /// connection refused, none made within the time limit). True once a connection was made
+    /// or an open one reused, so for every answer and for failures after that (a reset, a time
+    /// limit, a broken TLS handshake). Lets a caller tell "offline" from "the server failed".
+    bool ReachedServer() const { return _reachedServer; }
     /// Stops an unfinished call at once and frees its transport resources (state Aborted). A
     /// finished call keeps what it has.
     void Abort();
@@ -70,6 +76,7 @@ class HttpRequest {
     int _statusCode = 0;
     std::string _body;
     std::string _errorText;
+    bool _reachedServer = false;
 };
 
 }  // namespace engine

@@ -66,9 +66,12 @@ class HttpTestServer {
     /// Where the routes go; they must be in place before Start.
     httplib::Server& Routes() { return *_server; }
 
-    void Start() {
-        _port = _server->bind_to_any_port("127.0.0.1");
-        ASSERT_GT(_port, 0) << "no free port on 127.0.0.1";
+    void Start() { StartOn(0); }
+    /// Listens on `port` of 127.0.0.1 (0: any free one), e.g. one a RefusingPort held until now.
+    void StartOn(int port) {
+        _port = port == 0 ? _server->bind_to_any_port("127.0.0.1")
+                          : (_server->bind_to_port("127.0.0.1", port) ? port : -1);
+        ASSERT_GT(_port, 0) << "port " << port << " of 127.0.0.1 is not free";
         _thread = std::thread([this] { _server->listen_after_bind(); });
         // stop() is ignored until the server runs, so the end of the object waits for this.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -138,6 +141,7 @@ class RefusingPort {
     std::string Url(std::string_view pathAndQuery) const {
         return "http://127.0.0.1:" + std::to_string(_port) + std::string(pathAndQuery);
     }
+    int Port() const { return _port; }
 
   private:
     int _socket = -1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ const std::string kButton = "StartPage/login/button";
 const std::string kAgree = "StartPage/login/agree";
 const std::string kTips = "StartPage/tips";
 const std::string kProgressLabel = "StartPage/progress_label";
+const std::string kRetry = "StartPage/retry";
+const std::string kRetryLine = "StartPage/retry/line";
+const std::string kRetryNow = "StartPage/retry/now";
 
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -133,6 +137,7 @@ struct StartPageTest : ::testing::Test {
     }
 
     std::string Stored(std::string_view key) { return (*world)->Store().GetString(key); }
+    std::int64_t Handshakes() { return (*world)->GetCounters().Get("request:connect"); }
     std::string Scene() { return (*world)->ActiveScene().Name(); }
     StartPage::State State() {
         return world->Find("StartPage")->GetComponent<StartPage>()->CurrentState();
@@ -167,6 +172,31 @@ struct StartPageTest : ::testing::Test {
         LogInWith(code);
         StepUntil([&] { return Scene() == "main"; });
         return Stored(StartPage::kPlayerIdKey);
+    }
+
+    StartPage& Page() { return *world->Find("StartPage")->GetComponent<StartPage>(); }
+
+    /// What the retry panel must read while the page waits for its next try.
+    std::string Countdown() {
+        const int seconds = static_cast<int>(std::ceil(Page().WaitLeft()));
+        return "网络连接失败，" + std::to_string(seconds) + "秒后重试";
+    }
+
+    /// Steps until the page waits for another try and returns the wait it drew. While a retry
+    /// is out, checks on every frame that the retry panel is up and says so.
+    float NextRetryWait(bool retrying = true) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (State() != StartPage::State::Wait && std::chrono::steady_clock::now() < limit) {
+            if (retrying) {
+                EXPECT_TRUE(world->IsActive(kRetry));
+                EXPECT_EQ(world->Label(kRetryLine), "正在重新连接…");
+            }
+            world->Step(0.001);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_EQ(State(), StartPage::State::Wait) << "gave up waiting";
+        EXPECT_EQ(world->Label(kRetryLine), Countdown());
+        return Page().WaitLeft();
     }
 
     int NetworkFailures() {
@@ -575,5 +605,166 @@ TEST_F(StartPageTest, AStoredIdOrAddressOutOfBoundsCountsAsANewDevice) {
         for (const auto& entry : world->Log().Entries()) {
             EXPECT_LT(entry.text.size(), 1024u);
         }
+    }
+}
+
+// The login server's port is closed for the first tries of a returning player, then opens. Every
+// wait is about 3 s, however many tries failed, the panel counts it down in whole seconds the
+// whole time, the button tries at once, and the login goes through on the first try after the
+// server is back.
+TEST_F(StartPageTest, WhileTheServerCannotBeReachedThePageCountsDownAndRetriesEveryThreeSeconds) {
+    const std::string playerId = FirstLogin("phone", "bob:1");
+    auto closed = std::make_unique<test::RefusingPort>();
+    const int port = closed->Port();
+    Run("phone", closed->Url("/"));
+    Page().SeedRetries(7);
+    EXPECT_FALSE(world->IsActive(kRetry)) << "nothing has failed yet";
+    float first = 0;
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const float wait = NextRetryWait(attempt > 1);
+        EXPECT_GE(wait, 3.0f - 0.05f);
+        EXPECT_LE(wait, 3.5f);
+        if (attempt == 1) {
+            first = wait;
+        } else if (attempt == 2) {
+            EXPECT_NE(wait, first) << "the waits are spread";
+        }
+        // The countdown follows the wait down to the next try, second by second.
+        while (State() == StartPage::State::Wait) {
+            ASSERT_TRUE(world->IsActive(kRetry));
+            ASSERT_EQ(world->Label(kRetryLine), Countdown());
+            ASSERT_FALSE(world->IsActive(kLogin));
+            world->Step(0.05);
+        }
+    }
+    NextRetryWait();
+    const std::int64_t handshakes = Handshakes();
+    ASSERT_TRUE(world->Click(kRetryNow));
+    EXPECT_EQ(Handshakes(), handshakes + 1) << "the button tries at once";
+    EXPECT_LE(NextRetryWait(), 3.5f) << "and the waits after it stay short";
+
+    closed.reset();
+    test::HttpTestServer reopened;
+    server::InstallRoutes(reopened.Routes(), *game);
+    reopened.StartOn(port);
+    const std::int64_t beforeReturn = Handshakes();
+    double waited = 0;
+    while (Scene() != "main" && waited < 3.5 + 1) {
+        world->Step(0.01);
+        waited += 0.01;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    StepUntil([&] { return Scene() == "main"; });
+    EXPECT_LT(waited, 3.5 + 1) << "logged in within one wait of the server's return";
+    EXPECT_EQ(Handshakes(), beforeReturn + 1) << "at the first try";
+    EXPECT_EQ(Model::Instance()->GetPlayer()->PlayerId(), playerId);
+    EXPECT_EQ(host->CallsTo("wLogin").size(), 0u);
+}
+
+// A server that takes the handshake and fails it: 3 s for the first three tries, then waits that
+// grow, spread at random, never past 30 s. The retry button cuts a wait short without starting
+// the schedule again; once the server answers, the login goes through.
+TEST_F(StartPageTest, AServerThatFailsTheHandshakeIsRetriedAfterGrowingSpreadWaits) {
+    const struct {
+        const char* name;
+        test::FaultPlan plan;
+    } cases[] = {
+        {"HTTP 500", {.fault = test::Fault::Http500}},
+        {"refusal", {.fault = test::Fault::Refusal, .code = 4001, .action = 1}},
+        {"reset", {.fault = test::Fault::Reset}},
+    };
+    test::FaultServer& wire = Faults();
+    FirstLogin("phone", "bob:1");
+    std::vector<float> fourthWaits;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wire.ClearPlans();
+        wire.Plan("connect", c.plan);
+        Run("phone", wire.Url("/"));
+        Page().SeedRetries(static_cast<std::uint32_t>(fourthWaits.size()));
+        std::vector<float> waits;
+        for (int attempt = 1; attempt <= 8; ++attempt) {
+            if (attempt > 1) {
+                Tap(kRetryNow);
+            }
+            waits.push_back(NextRetryWait(attempt > 1));
+            ASSERT_TRUE(world->IsActive(kRetry));
+            EXPECT_FALSE(world->IsActive(kLogin));
+        }
+        EXPECT_EQ(Handshakes(), 8) << "one handshake a try";
+        EXPECT_EQ(waits[0], 3);
+        EXPECT_EQ(waits[1], 3);
+        EXPECT_EQ(waits[2], 3);
+        for (std::size_t i = 3; i < waits.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LE(waits[i], 30);
+            if (i < 6) {
+                EXPECT_GT(waits[i], waits[i - 1]) << "the waits grow";
+            }
+        }
+        EXPECT_GE(waits[5], 15) << "the waits reach well past 3 s";
+        fourthWaits.push_back(waits[3]);
+
+        wire.ClearPlans();
+        Tap(kRetryNow);
+        StepUntil([&] { return Scene() == "main"; });
+        EXPECT_EQ(NickName(), "bob");
+        EXPECT_EQ(world->IsActive(kRetry), false);
+    }
+    EXPECT_NE(fourthWaits[0], fourthWaits[1]) << "the grown waits are spread";
+}
+
+// A returning player's "login" that fails once, whichever way, is tried again from the
+// handshake, and the player gets in without the login button ever showing.
+TEST_F(StartPageTest, AReturningPlayersFailedLoginIsRetriedWithoutTheLoginButton) {
+    const struct {
+        const char* name;
+        test::FaultPlan plan;
+        const char* tips;
+    } cases[] = {
+        {"HTTP 500", {.fault = test::Fault::Http500, .times = 1}, "网络连接失败"},
+        // libcurl sends a call once more on a new connection when a kept one is reset.
+        {"reset", {.fault = test::Fault::Reset, .times = 2}, "网络连接失败"},
+        {"unreadable",
+         {.fault = test::Fault::Unreadable, .message = "[]", .times = 1},
+         "网络连接失败"},
+        {"refusal",
+         {.fault = test::Fault::Refusal, .code = 4001, .action = 1, .times = 1},
+         "测试失败"},
+        {"back to the start",
+         {.fault = test::Fault::Refusal, .code = 4002, .action = 2, .times = 1},
+         nullptr},
+    };
+    test::FaultServer& wire = Faults();
+    const std::string playerId = FirstLogin("phone", "bob:1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int handshakes = wire.Calls("connect");
+        const int logins = wire.Calls("login");
+        wire.Plan("login", c.plan);
+        Run("phone", wire.Url("/"));
+        Page().SeedRetries(1);
+        bool loginShown = false;
+        bool retryShown = false;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Scene() != "main" && std::chrono::steady_clock::now() < limit) {
+            world->Step(0.01);
+            loginShown = loginShown || world->IsActive(kLogin);
+            retryShown = retryShown || world->IsActive(kRetry);
+            if (c.tips && world->IsActive(kTips)) {
+                EXPECT_EQ(world->Label(kTips), c.tips);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_EQ(Scene(), "main");
+        EXPECT_FALSE(loginShown);
+        EXPECT_TRUE(retryShown);
+        EXPECT_GE(wire.Calls("connect"), handshakes + 2) << "the handshake again, then login";
+        EXPECT_LE(wire.Calls("connect"), handshakes + 3);
+        EXPECT_GE(wire.Calls("login"), logins + 2);
+        EXPECT_EQ(Model::Instance()->GetPlayer()->PlayerId(), playerId);
+        EXPECT_EQ(Stored(StartPage::kPlayerIdKey), playerId);
+        EXPECT_TRUE(host->CallsTo("wLogin").empty());
     }
 }
