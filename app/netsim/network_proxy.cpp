@@ -375,7 +375,10 @@ void NetworkProxy::Listen(int port) {
         return;
     }
     _listener = socket;
-    _port = ntohs(address.sin_port);
+    // Set once: listening again takes the same port, and Url reads it from any thread.
+    if (port == 0) {
+        _port = ntohs(address.sin_port);
+    }
 }
 
 bool NetworkProxy::Interrupted(std::int64_t epoch) const {
