@@ -263,6 +263,7 @@ TEST(NetworkProxy, AnOutageRefusesConnectionsResetsOpenOnesAndEnds) {
     EXPECT_FALSE(refused.Connected());
     EXPECT_EQ(refused.connectError, ECONNREFUSED);
     EXPECT_EQ(open.Read().end, End::Reset);
+    EXPECT_EQ(rig.proxy.CountersOnceIdle().outageResets, 1);
 
     ASSERT_TRUE(rig.proxy.EndOutage());
     EXPECT_EQ(rig.proxy.Port(), port);
@@ -281,9 +282,7 @@ TEST(NetworkProxy, AnOutageRefusesConnectionsResetsOpenOnesAndEnds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(rig.Call("config", "4").body, "config:4");
-    const app::ProxyCounters counters = rig.proxy.CountersOnceIdle();
-    EXPECT_EQ(counters.outages, 2);
-    EXPECT_EQ(counters.outageResets, 1);
+    EXPECT_EQ(rig.proxy.CountersOnceIdle().outages, 2);
 }
 
 TEST(NetworkProxy, WhatIsNotHttpFromTheClientResetsOnlyItsConnection) {
