@@ -96,6 +96,7 @@ int Autoplay(const app::RunOptions& options, bool windowed) {
     run.seed = options.seed;
     run.failedAds = options.failedAds;
     run.explore = options.explore;
+    run.network = options.network;
     if (options.avatarBombs) {
         run.avatars = app::AvatarFault::Bomb;
     }

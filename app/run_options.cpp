@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/platform/regular_file.h"
+#include "wire/api_calls.h"
 
 namespace app {
 
@@ -40,6 +41,13 @@ const char* const kUsage =
     "                        every step; the run fails on any breach (built-in server only)\n"
     "  --avatar-bombs        autoplay: every avatar the built-in server sends is a PNG of\n"
     "                        20,000 x 20,000 pixels (a fault layer in front of that server)\n"
+    "  --network SPEC        autoplay: a phone's network in front of the built-in server, SPEC\n"
+    "                        like latency=400,jitter=300,bandwidth=64k,cut=after:value,\n"
+    "                        share=0.5,stall=3000:levelup,outage=60s@5m; latency and jitter in\n"
+    "                        ms each way, bandwidth in bytes/s (k, m: 1024, 1048576), cut at\n"
+    "                        before|after|mid of all|value (calls that change value)|ids+joined,\n"
+    "                        share of the cut or stall before it, outage DURATION@START of game\n"
+    "                        time\n"
     "  --dev                 development run\n"
     "  --help                this text\n"
     "Every option but --help can also be a line \"name = value\" of settings.txt in the data\n"
@@ -139,6 +147,12 @@ std::string Apply(RunOptions& options, const std::string& name, const std::strin
             return "--failed-ads is a share from 0 to 1, not \"" + value + "\"";
         }
         options.failedAds = share;
+    } else if (name == "network") {
+        ParsedNetwork parsed = ParseNetworkPlan(value);
+        if (!parsed.plan) {
+            return "--network: " + parsed.error;
+        }
+        options.network = std::move(parsed.plan);
     } else if (name == "dev" || name == "headless" || name == "window" || name == "explore" ||
                name == "avatar-bombs") {
         bool flag = false;
@@ -156,6 +170,65 @@ std::string Apply(RunOptions& options, const std::string& name, const std::strin
     return {};
 }
 
+// Milliseconds, with "ms" after them or not.
+std::optional<int> ParseMilliseconds(std::string text) {
+    if (text.ends_with("ms")) {
+        text.resize(text.size() - 2);
+    }
+    int value = 0;
+    if (!ParseInt(text, value) || value < 0 || value > 3600 * 1000) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> ParseBandwidth(std::string text) {
+    std::int64_t scale = 1;
+    if (!text.empty() && (text.back() == 'k' || text.back() == 'm')) {
+        scale = text.back() == 'k' ? 1024 : 1024 * 1024;
+        text.pop_back();
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value <= 0 ||
+        value > (std::int64_t{1} << 40) / scale) {
+        return std::nullopt;
+    }
+    return value * scale;
+}
+
+// "all", "value" or API ids joined by '+'; the error, empty when fine.
+std::string ParseCalls(const std::string& text, CallMatch& calls) {
+    if (text.empty() || text == "all") {
+        calls = {};
+        return {};
+    }
+    if (text == "value") {
+        calls = {CallMatch::Kind::ChangesValue, {}};
+        return {};
+    }
+    calls = {CallMatch::Kind::Listed, {}};
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t plus = std::min(text.find('+', start), text.size());
+        const std::string id = text.substr(start, plus - start);
+        if (!wire::api::IsApiId(id)) {
+            return "\"" + id + "\" is not an API id (or all, or value)";
+        }
+        calls.ids.insert(id);
+        start = plus + 1;
+    }
+    return {};
+}
+
+std::optional<double> ParseStart(const std::string& text) {
+    double zero = 0;
+    if (ParseNumber(text, zero) && zero == 0) {
+        return 0.0;
+    }
+    return ParseDuration(text);
+}
+
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) {
@@ -165,6 +238,95 @@ std::string Trim(const std::string& text) {
 }
 
 }  // namespace
+
+ParsedNetwork ParseNetworkPlan(const std::string& text) {
+    NetworkPlan plan;
+    // What a share= applies to: the cut or the stall just before it.
+    double* share = nullptr;
+    const auto fail = [](std::string error) {
+        return ParsedNetwork{std::nullopt, std::move(error)};
+    };
+    if (Trim(text).empty()) {
+        return fail("needs items like latency=400,jitter=300");
+    }
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = Trim(text.substr(start, comma - start));
+        start = comma + 1;
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos) {
+            return fail("\"" + item + "\" is not name=value");
+        }
+        const std::string name = item.substr(0, equals);
+        const std::string value = item.substr(equals + 1);
+        const std::size_t colon = std::min(value.find(':'), value.size());
+        const std::string head = value.substr(0, colon);
+        const std::string tail = colon < value.size() ? value.substr(colon + 1) : std::string();
+        if (name == "latency" || name == "jitter") {
+            const auto ms = ParseMilliseconds(value);
+            if (!ms) {
+                return fail(name + " is milliseconds, not \"" + value + "\"");
+            }
+            (name == "latency" ? plan.conditions.latencyMs : plan.conditions.jitterMs) = *ms;
+        } else if (name == "bandwidth") {
+            const auto bytes = ParseBandwidth(value);
+            if (!bytes) {
+                return fail("bandwidth is bytes per second like 64k, not \"" + value + "\"");
+            }
+            plan.conditions.bandwidth = *bytes;
+        } else if (name == "cut") {
+            CutRule cut;
+            if (head == "before") {
+                cut.point = CutPoint::Before;
+            } else if (head == "after") {
+                cut.point = CutPoint::After;
+            } else if (head == "mid") {
+                cut.point = CutPoint::Middle;
+            } else {
+                return fail("a cut is before, after or mid, not \"" + head + "\"");
+            }
+            if (std::string error = ParseCalls(tail, cut.calls); !error.empty()) {
+                return fail("cut: " + error);
+            }
+            plan.conditions.cuts.push_back(std::move(cut));
+            share = &plan.conditions.cuts.back().share;
+        } else if (name == "stall") {
+            StallRule stall;
+            const auto ms = ParseMilliseconds(head);
+            if (!ms || *ms == 0) {
+                return fail("a stall is milliseconds above 0, not \"" + head + "\"");
+            }
+            stall.ms = *ms;
+            if (std::string error = ParseCalls(tail, stall.calls); !error.empty()) {
+                return fail("stall: " + error);
+            }
+            plan.conditions.stalls.push_back(std::move(stall));
+            share = &plan.conditions.stalls.back().share;
+        } else if (name == "share") {
+            double portion = 0;
+            if (!ParseNumber(value, portion) || portion < 0 || portion > 1) {
+                return fail("share is from 0 to 1, not \"" + value + "\"");
+            }
+            if (share == nullptr) {
+                return fail("share follows the cut or stall it is of");
+            }
+            *share = portion;
+        } else if (name == "outage") {
+            const std::size_t at = value.find('@');
+            const auto seconds = ParseDuration(value.substr(0, at));
+            const auto from =
+                at == std::string::npos ? std::nullopt : ParseStart(value.substr(at + 1));
+            if (!seconds || !from) {
+                return fail("an outage is DURATION@START like 60s@5m, not \"" + value + "\"");
+            }
+            plan.outages.push_back({*from, *seconds});
+        } else {
+            return fail("unknown item \"" + name + "\"");
+        }
+    }
+    return {std::move(plan), {}};
+}
 
 std::optional<double> ParseDuration(const std::string& text) {
     if (text.empty()) {
@@ -216,7 +378,13 @@ std::string CheckCombination(const RunOptions& options) {
         if (options.avatarBombs && !options.server.empty()) {
             return "--avatar-bombs replaces the built-in server's avatars; not with --server";
         }
+        if (options.network && !options.server.empty()) {
+            return "--network goes in front of the built-in server; not with --server";
+        }
         return {};
+    }
+    if (options.network) {
+        return "--network works with --autoplay only";
     }
     if (options.explore) {
         return "--explore works with --autoplay only";
@@ -259,7 +427,7 @@ ParsedOptions ParseFlags(const std::vector<std::string>& arguments, RunOptions b
         {"--speed", true},      {"--screenshots", true}, {"--seed", true},
         {"--failed-ads", true}, {"--dev", false},        {"--headless", false},
         {"--window", false},    {"--explore", false},    {"--avatar-bombs", false},
-        {"--help", false}};
+        {"--network", true},    {"--help", false}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
         const auto known = kTakesValue.find(flag);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/netsim/network_conditions.h"
 #include "app/product_name.h"
 
 namespace app {
@@ -25,16 +26,17 @@ struct RunOptions {
     std::string server;            // empty: the embedded reference server
     std::optional<HostKind> host;  // empty: desktop in a window, automatic headless
     int fps = 60;
-    std::string bootstrapKey;           // empty: the build's key
-    std::filesystem::path screenshot;   // written when the run ends
-    std::optional<double> runFor;       // game seconds, then the run ends
-    std::optional<double> autoplay;     // game seconds of play by the autoplay
-    std::optional<double> speed;        // game time at most this many times real time
-    std::filesystem::path screenshots;  // the autoplay's picture of every screen goes here
-    std::uint32_t seed = 1;             // of the autoplay's choices and its failed ads
-    double failedAds = 0.2;             // share of the autoplay's ads that fail
-    bool explore = false;               // the autoplay explores: faults, checks (app/explore)
-    bool avatarBombs = false;           // the autoplay's avatars are picture bombs
+    std::string bootstrapKey;            // empty: the build's key
+    std::filesystem::path screenshot;    // written when the run ends
+    std::optional<double> runFor;        // game seconds, then the run ends
+    std::optional<double> autoplay;      // game seconds of play by the autoplay
+    std::optional<double> speed;         // game time at most this many times real time
+    std::filesystem::path screenshots;   // the autoplay's picture of every screen goes here
+    std::uint32_t seed = 1;              // of the autoplay's choices and its failed ads
+    double failedAds = 0.2;              // share of the autoplay's ads that fail
+    bool explore = false;                // the autoplay explores: faults, checks (app/explore)
+    bool avatarBombs = false;            // the autoplay's avatars are picture bombs
+    std::optional<NetworkPlan> network;  // the autoplay's simulated network (app/netsim)
     bool help = false;
 };
 
@@ -64,6 +66,19 @@ std::string CheckCombination(const RunOptions& options);
 std::optional<double> AutoplaySpeed(const RunOptions& options, bool windowed, std::string& note);
 /// A duration written like "90s", "30m", "2h" or "45" (seconds); empty when it is not one.
 std::optional<double> ParseDuration(const std::string& text);
+
+struct ParsedNetwork {
+    std::optional<NetworkPlan> plan;
+    std::string error;  // set when plan is empty
+};
+/// The value of --network: comma-separated items, each name=value:
+///   latency=MS, jitter=MS (milliseconds each way, "ms" may follow), bandwidth=N (bytes per
+///   second each way, "k" or "m" for 1024 or 1048576 of them), cut=POINT[:CALLS] (POINT is
+///   before, after or mid; CALLS is all, value or API ids joined by '+'; default all),
+///   stall=MS[:CALLS], share=S (0 to 1, of the cut or stall just before it; default 1),
+///   outage=DURATION@START (durations like 90s, 5m; START may be 0). Cuts, stalls and outages
+///   may come more than once.
+ParsedNetwork ParseNetworkPlan(const std::string& text);
 
 /// What --help prints.
 extern const char* const kUsage;

@@ -1,8 +1,11 @@
 #include "app/autoplay/autoplay_run.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -45,6 +48,12 @@ constexpr std::size_t kErrorLinesKept = 10;
 // the server answers in real time, and a phone's call takes a moment of the game, not ten
 // seconds of it (the calls' time limit).
 constexpr double kSpeedWhileWaiting = 20;
+// Through a simulated network, the slowest call the conditions allow may take this much game
+// time: well inside the calls' time limit of 10 s.
+constexpr double kGameSecondsPerSlowCall = 2.5;
+// The exploration's own network: a little latency and jitter on every call.
+constexpr int kExploreLatencyMs = 30;
+constexpr int kExploreJitterMs = 20;
 // Calls still out when the time is up get this long (real time) to be answered.
 constexpr auto kLastAnswersLimit = std::chrono::seconds(15);
 constexpr double kHour = 3600;
@@ -56,9 +65,11 @@ RealClock::duration RealSeconds(double seconds) {
 }
 
 // The pace of game time while calls are out: from the frame that found a call out, game time
-// runs at most kSpeedWhileWaiting times real time, until a transfer stirs (its answer, mostly).
+// runs at most `speed` times real time, until a transfer stirs (its answer, mostly).
 class CallPace {
   public:
+    explicit CallPace(double speed) : _speed(speed) {}
+
     /// After each frame of `frame` game seconds, `elapsed` game seconds into the run.
     void AfterFrame(engine::HttpClient& http, double elapsed, double frame) {
         if (http.InFlightCount() == 0) {
@@ -70,7 +81,7 @@ class CallPace {
             _realSince = RealClock::now();
             _gameSince = elapsed - frame;
         }
-        const auto due = _realSince + RealSeconds((elapsed - _gameSince) / kSpeedWhileWaiting);
+        const auto due = _realSince + RealSeconds((elapsed - _gameSince) / _speed);
         for (auto now = RealClock::now(); now < due; now = RealClock::now()) {
             if (http.WaitForActivity(std::chrono::duration<double>(due - now).count())) {
                 _waiting = false;
@@ -80,6 +91,7 @@ class CallPace {
     }
 
   private:
+    double _speed;
     bool _waiting = false;
     RealClock::time_point _realSince;
     double _gameSince = 0;
@@ -232,6 +244,58 @@ void MakeCalm(FaultServer& layer) {
     layer.ServeAvatars({});
 }
 
+// The network of the run: the settings' own, or the exploration's mild one; empty: none.
+std::optional<NetworkPlan> RunNetwork(const AutoplayRunSettings& settings) {
+    if (settings.network || !settings.explore || !settings.server.empty()) {
+        return settings.network;
+    }
+    NetworkPlan plan;
+    plan.conditions.latencyMs = kExploreLatencyMs;
+    plan.conditions.jitterMs = kExploreJitterMs;
+    plan.conditions.cuts.push_back(
+        {CutPoint::After, {CallMatch::Kind::ChangesValue, {}}, settings.exploreCutShare});
+    return plan;
+}
+
+// Game time's pace while a call is out, so that the slowest call through `network` stays well
+// inside the calls' time limit.
+double SpeedWhileWaiting(const std::optional<NetworkPlan>& network) {
+    if (!network) {
+        return kSpeedWhileWaiting;
+    }
+    return std::clamp(kGameSecondsPerSlowCall / WorstCallSeconds(network->conditions), 1.0,
+                      kSpeedWhileWaiting);
+}
+
+// Starts and ends the plan's outages as game time passes them.
+class OutageSchedule {
+  public:
+    explicit OutageSchedule(std::vector<OutageWindow> windows) : _windows(std::move(windows)) {}
+
+    void AfterFrame(NetworkProxy& proxy, double elapsed) {
+        bool inside = false;
+        for (const OutageWindow& window : _windows) {
+            inside = inside || (elapsed >= window.startSeconds &&
+                                elapsed < window.startSeconds + window.seconds);
+        }
+        if (inside && !_offline) {
+            proxy.BeginOutage();
+        } else if (!inside && _offline) {
+            proxy.EndOutage();
+        }
+        _offline = inside;
+    }
+
+  private:
+    std::vector<OutageWindow> _windows;
+    bool _offline = false;
+};
+
+int PortOf(const std::string& baseUrl) {
+    const std::size_t colon = baseUrl.rfind(':');
+    return colon == std::string::npos ? 0 : std::atoi(baseUrl.c_str() + colon + 1);
+}
+
 }  // namespace
 
 AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
@@ -258,6 +322,24 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     ServerBehindLayer behind;
     std::unique_ptr<FaultServer> layer;
     const bool hostile = !settings.mutations.empty() || settings.avatars != AvatarFault::None;
+    // A simulated network: the client talks to the proxy, the proxy to the layer or the server.
+    const std::optional<NetworkPlan> network = RunNetwork(settings);
+    if (network && !loginUrl.empty()) {
+        result.error = "the simulated network goes in front of the built-in server only";
+        return result;
+    }
+    std::atomic<int> proxyUpstream{0};
+    std::unique_ptr<NetworkProxy> proxy;
+    if (network) {
+        NetworkConditions conditions = network->conditions;
+        conditions.seed = settings.seed;
+        proxy = std::make_unique<NetworkProxy>([&proxyUpstream] { return proxyUpstream.load(); },
+                                               std::move(conditions));
+    }
+    // Where the server sends clients after the login: the outermost layer.
+    const auto publicUrl = [&](const std::string& fallback) {
+        return proxy ? proxy->Url("") : fallback;
+    };
     if ((settings.explore || hostile) && loginUrl.empty()) {
         layer = std::make_unique<FaultServer>(
             [&behind] { return behind.Url(); },
@@ -270,20 +352,26 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
                 return behind.server->Game().RefusalFor(token, id, plan.code, plan.message,
                                                         plan.action);
             });
-        behind.server = startServer(layer->Url(""), result.error);
+        behind.server = startServer(publicUrl(layer->Url("")), result.error);
         if (!behind.server) {
             return result;
         }
         behind.url = behind.server->BaseUrl();
         loginUrl = layer->Url("/");
         adCallbackUrl = layer->Url("/adcallback");
+        proxyUpstream = PortOf(layer->Url(""));
     } else if (loginUrl.empty()) {
-        embedded = startServer({}, result.error);
+        embedded = startServer(publicUrl({}), result.error);
         if (!embedded) {
             return result;
         }
         loginUrl = embedded->BaseUrl() + "/";
         adCallbackUrl = embedded->BaseUrl() + "/adcallback";
+        proxyUpstream = embedded->Port();
+    }
+    // The ad network's call to the server does not travel over the phone's link.
+    if (proxy) {
+        loginUrl = proxy->Url("/");
     }
 
     engine::WorldSettings world;
@@ -398,11 +486,11 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
                 return renderer->SaveScreenshot(file, &error);
             };
         }
-        explore.restartServer = [&behind, &layer, &startServer]() -> std::string {
+        explore.restartServer = [&behind, &layer, &startServer, &publicUrl]() -> std::string {
             const std::lock_guard lock(behind.mutex);
             behind.server.reset();
             std::string error;
-            behind.server = startServer(layer->Url(""), error);
+            behind.server = startServer(publicUrl(layer->Url("")), error);
             if (!behind.server) {
                 return "did not start again: " + error;
             }
@@ -423,7 +511,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     const std::optional<double> speed =
         settings.speed || settings.server.empty() ? settings.speed : std::optional<double>(1);
     const auto realStart = RealClock::now();
-    CallPace pace;
+    const double speedWhileWaiting = SpeedWhileWaiting(network);
+    CallPace pace(speedWhileWaiting);
+    OutageSchedule outages(network ? network->outages : std::vector<OutageWindow>{});
     std::vector<HourMark> hours;
     std::uint64_t peakAtWarmUp = 0;
     double nextHour = kHour;
@@ -462,6 +552,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         if (peakAtWarmUp == 0 && elapsed >= settings.warmUp) {
             peakAtWarmUp = PeakResidentBytes().value_or(0);
         }
+        if (proxy) {
+            outages.AfterFrame(*proxy, elapsed);
+        }
         pace.AfterFrame(game->Http(), elapsed, frame);
         if (speed) {
             std::this_thread::sleep_until(realStart + RealSeconds(elapsed / *speed));
@@ -470,6 +563,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     const std::uint64_t playedFrames = game->GetTime().FrameCount();
     // The last answers, with the clock stopped (no call times out in game time, no timer
     // starts another) and nobody tapping; the transport's own time limit still ends each call.
+    if (proxy && proxy->Offline()) {
+        proxy->EndOutage();
+    }
     const auto lastAnswers = RealClock::now() + kLastAnswersLimit;
     while (game->Http().InFlightCount() > 0 && RealClock::now() < lastAnswers) {
         game->Step();
@@ -496,6 +592,13 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         hostileReport->avatarsReplaced = layer->AvatarsReplaced();
         result.summary.hostile = std::move(hostileReport);
     }
+    if (proxy) {
+        NetworkReport report;
+        report.conditions = DescribeNetwork({proxy->Conditions(), network->outages});
+        report.speedWhileWaiting = speedWhileWaiting;
+        report.counters = proxy->Counters();
+        result.summary.network = std::move(report);
+    }
     result.summary.hours = std::move(hours);
     result.summary.frames = playedFrames;
     if (peakAtWarmUp > 0) {
@@ -514,6 +617,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     input.reset();
     pointer.reset();
     game.reset();
+    proxy.reset();
     layer.reset();
     return result;
 }
@@ -588,6 +692,29 @@ std::string FormatSummary(const AutoplaySummary& summary) {
     }
     if (summary.explore) {
         text += FormatExploreReport(*summary.explore, summary.screens.size());
+    }
+    if (summary.network) {
+        const NetworkReport& network = *summary.network;
+        const ProxyCounters& counters = network.counters;
+        const ProxyCallCounts total = counters.Total();
+        line("  network: %s; game time at most %.2g x real time while a call is out",
+             network.conditions.c_str(), network.speedWhileWaiting);
+        line(
+            "    calls seen %lld, forwarded %lld, answered %lld; cut before %lld, after %lld, "
+            "in the middle %lld; stalled %lld",
+            static_cast<long long>(total.seen), static_cast<long long>(total.forwarded),
+            static_cast<long long>(total.answered), static_cast<long long>(total.cutBefore),
+            static_cast<long long>(total.cutAfter), static_cast<long long>(total.cutMiddle),
+            static_cast<long long>(total.stalled));
+        line(
+            "    connections %lld (to the server %lld, lost %lld), outages %lld (connections "
+            "reset %lld), bytes up %lld, down %lld, latency added %lld ms in %lld waits",
+            static_cast<long long>(counters.connections),
+            static_cast<long long>(counters.upstreamConnections),
+            static_cast<long long>(counters.upstreamFailures),
+            static_cast<long long>(counters.outages), static_cast<long long>(counters.outageResets),
+            static_cast<long long>(counters.bytesUp), static_cast<long long>(counters.bytesDown),
+            static_cast<long long>(counters.delayMs), static_cast<long long>(counters.delays));
     }
     if (summary.hostile) {
         const HostileReport& hostile = *summary.hostile;

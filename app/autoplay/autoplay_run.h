@@ -6,9 +6,13 @@
 // unless a speed caps game time at that many times real time. While a call to the server is
 // out, game time runs at most 20 times real time (the server answers in real time; a call must
 // not use up its time limit of game time in a few real milliseconds), but the wait ends as soon
-// as the answer arrives. Another server keeps its own time: the speed is then 1 unless that
-// server's clock runs at the speed given too (idletower-server --clock-speed); the game's clock
-// starts at the machine's time, so it lags such a server's clock, never leads it.
+// as the answer arrives. Through a simulated network (app/netsim) that pace is lower: the slowest
+// call the conditions allow (latency and jitter both ways, stalls, a modest answer at the
+// bandwidth cap) takes at most a quarter of the time limit in game time, though never less than
+// real time, so a stall past the limit still times out as on a phone. Another server keeps its own
+// time: the speed is then 1 unless that server's clock runs at the speed given too
+// (idletower-server --clock-speed); the game's clock starts at the machine's time, so it lags such
+// a server's clock, never leads it.
 //
 // The player is named after the device (the data folder's device id), so that runs with their
 // own data folders are different players on one server. When the time is up, calls still out
@@ -27,6 +31,7 @@
 
 #include "app/explore/explorer.h"
 #include "app/explore/hostile_answers.h"
+#include "app/netsim/network_proxy.h"
 #include "app/product_name.h"
 
 namespace engine {
@@ -74,6 +79,13 @@ struct AutoplayRunSettings {
     std::vector<Mutation> mutations;
     AvatarFault avatars = AvatarFault::None;
     std::optional<double> hostileSeconds;
+    /// A phone's network (app/netsim/network_proxy.h) between the client and the server the run
+    /// would have used (the built-in one, or the fault layer in front of it); its outages are
+    /// on game time. Empty: none, but an exploration run has mild conditions of its own (some
+    /// latency and jitter, and cuts after the server ran a value call at `exploreCutShare`).
+    /// Not with another server.
+    std::optional<NetworkPlan> network;
+    double exploreCutShare = 0;
     /// The built-in server's balance tables; empty: the assets' own.
     std::filesystem::path serverBalance;
     /// Called after every frame, once the autoplayer has had its turn (checks of a test).
@@ -96,6 +108,15 @@ struct HostileReport {
     int watchdogAtCalm = 0;
     /// The main page was in front, no view open, at a frame after that.
     bool mainAfterCalm = false;
+};
+
+/// What the simulated network did.
+struct NetworkReport {
+    /// As the --network flag writes them.
+    std::string conditions;
+    /// Game time runs at most this many times real time while a call is out.
+    double speedWhileWaiting = 0;
+    ProxyCounters counters;
 };
 
 /// The run's state at the end of a simulated hour (or of the run), counted from the start.
@@ -146,6 +167,8 @@ struct AutoplaySummary {
     std::vector<std::string> firstLogErrors;
     /// Set by an exploration run.
     std::optional<ExploreReport> explore;
+    /// Set by a run through the simulated network.
+    std::optional<NetworkReport> network;
     /// Set by a run with hostile answers.
     std::optional<HostileReport> hostile;
 };

@@ -68,6 +68,10 @@ TEST(RunOptions, TheAutoplaysSettingsNeedTheAutoplay) {
         {{"--autoplay", "1m", "--avatar-bombs"}, ""},
         {{"--autoplay", "1m", "--avatar-bombs", "--server", "http://127.0.0.1:1/"},
          "--avatar-bombs replaces the built-in server's avatars"},
+        {{"--network", "latency=100"}, "--network works with --autoplay only"},
+        {{"--autoplay", "1m", "--network", "latency=100", "--explore"}, ""},
+        {{"--autoplay", "1m", "--network", "latency=100", "--server", "http://127.0.0.1:1/"},
+         "--network goes in front of the built-in server"},
         {{"--window", "--headless"}, "--window and --headless do not go together"},
         {{"--window"}, ""},
         {{}, ""},
@@ -173,4 +177,71 @@ TEST(RunOptions, TheAutoplaysSpeedIsFullHeadlessOneInAWindowAndOnAnotherServerUn
             << c.arguments.back() << (c.windowed ? " in a window" : "");
         EXPECT_EQ(note, c.note);
     }
+}
+
+TEST(RunOptions, TheNetworkFlagReadsConditionsCutsStallsAndOutages) {
+    using app::CallMatch;
+    using app::CutPoint;
+    const struct {
+        const char* text;
+        const char* error;  // the start of the message; empty: parses to `described`
+        const char* described;
+    } cases[] = {
+        {"latency=400,jitter=300", "", "latency=400,jitter=300"},
+        {"latency=400ms, jitter=0", "", "latency=400"},
+        {"bandwidth=64k", "", "bandwidth=64k"},
+        {"bandwidth=2m", "", "bandwidth=2m"},
+        {"bandwidth=1500", "", "bandwidth=1500"},
+        {"cut=after:value,share=0.5", "", "cut=after:value,share=0.5"},
+        {"cut=before", "", "cut=before:all,share=1"},
+        {"cut=mid:levelup+collect,share=0", "", "cut=mid:collect+levelup,share=0"},
+        {"cut=after:all,cut=before:login,share=0.25", "",
+         "cut=after:all,share=1,cut=before:login,share=0.25"},
+        {"stall=3000:levelup", "", "stall=3000:levelup,share=1"},
+        {"stall=200,share=0.1", "", "stall=200:all,share=0.1"},
+        {"outage=60s@0", "", "outage=60s@0s"},
+        {"outage=1m@5m,outage=10@2h", "", "outage=60s@300s,outage=10s@7200s"},
+        {"latency=400,jitter=300,bandwidth=64k,cut=after:value,share=0.5,outage=60s@0", "",
+         "latency=400,jitter=300,bandwidth=64k,cut=after:value,share=0.5,outage=60s@0s"},
+        {"", "needs items", ""},
+        {"latency", "\"latency\" is not name=value", ""},
+        {"latency=-1", "latency is milliseconds", ""},
+        {"jitter=fast", "jitter is milliseconds", ""},
+        {"bandwidth=0", "bandwidth is bytes per second", ""},
+        {"bandwidth=64q", "bandwidth is bytes per second", ""},
+        {"cut=sideways", "a cut is before, after or mid", ""},
+        {"cut=after:nosuchcall", "cut: \"nosuchcall\" is not an API id", ""},
+        {"cut=after:levelup+", "cut: \"\" is not an API id", ""},
+        {"share=0.5", "share follows the cut or stall", ""},
+        {"cut=after,share=2", "share is from 0 to 1", ""},
+        {"stall=0", "a stall is milliseconds above 0", ""},
+        {"outage=60s", "an outage is DURATION@START", ""},
+        {"outage=0@0", "an outage is DURATION@START", ""},
+        {"outage=1m@soon", "an outage is DURATION@START", ""},
+        {"speed=3", "unknown item \"speed\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const app::ParsedNetwork parsed = app::ParseNetworkPlan(c.text);
+        if (*c.error != '\0') {
+            EXPECT_FALSE(parsed.plan);
+            EXPECT_EQ(parsed.error.rfind(c.error, 0), 0u) << parsed.error;
+            continue;
+        }
+        ASSERT_TRUE(parsed.plan) << parsed.error;
+        EXPECT_EQ(app::DescribeNetwork(*parsed.plan), c.described);
+    }
+
+    // The flag and the settings file give the same plan; a bad one names the flag.
+    const auto flagged = Flags({"--autoplay", "1m", "--network", "cut=after:value,share=0.5"});
+    ASSERT_TRUE(flagged.options && flagged.options->network) << flagged.error;
+    const app::CutRule& cut = flagged.options->network->conditions.cuts.at(0);
+    EXPECT_EQ(cut.point, CutPoint::After);
+    EXPECT_EQ(cut.calls.kind, CallMatch::Kind::ChangesValue);
+    EXPECT_EQ(cut.share, 0.5);
+    const auto filed = app::ParseSettingsFile("network = latency=250,jitter=50\n");
+    ASSERT_TRUE(filed.options && filed.options->network) << filed.error;
+    EXPECT_EQ(filed.options->network->conditions.latencyMs, 250);
+    EXPECT_EQ(filed.options->network->conditions.jitterMs, 50);
+    EXPECT_EQ(Flags({"--network", "latency=x"}).error.rfind("--network: latency", 0), 0u);
 }

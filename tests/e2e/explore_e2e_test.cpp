@@ -52,6 +52,9 @@ TEST_P(ExploreEndToEnd, EveryCheckHoldsWithNoWatchdogStep) {
     EXPECT_GT(report.probes, 0);
     EXPECT_FALSE(report.faults.empty());
     EXPECT_EQ(report.interventions, 0);
+    // Played through the simulated network's mild conditions.
+    ASSERT_TRUE(summary.network);
+    EXPECT_GT(summary.network->counters.delays, 0);
     for (const std::string& breach : report.breaches) {
         ADD_FAILURE() << breach;
     }
