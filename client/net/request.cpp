@@ -102,6 +102,7 @@ void Request::HandlerNetError(std::int32_t code, std::string msg, std::int32_t a
     _outcome = Outcome::Failed;
     // The client's own failures are those where the answer, if any, never reached it.
     _trace->outcomeUnknown = code == wire::kClientErrorCode;
+    _trace->errorCode = code;
     _error = NetError{code, std::move(msg), action};
     if (auto handler = std::exchange(_errorHandler, nullptr)) {
         handler();

@@ -17,4 +17,6 @@ struct CallTrace {
     RequestId requestId;
     /// Ended by the time limit or the transport (code 1000): the server may have run it.
     bool outcomeUnknown = false;
+    /// The NetError code of a failed call; 0 otherwise.
+    int errorCode = 0;
 };

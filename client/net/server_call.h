@@ -61,6 +61,8 @@ class CallHandle {
     }
     /// The call ended and the server may have run it without the client hearing of it.
     bool OutcomeUnknown() const { return _trace && _trace->outcomeUnknown; }
+    /// The call failed with this NetError code.
+    bool FailedWith(int code) const { return _trace && _trace->errorCode == code && code != 0; }
     /// The id the call went under; empty for no call.
     const RequestId& Id() const {
         static const RequestId none;
@@ -89,11 +91,16 @@ class CallSlot {
         return *this;
     }
     bool InFlight() const { return _call.InFlight(); }
+    /// The slot's last call failed with this NetError code (its failure handler may ask).
+    bool FailedWith(int code) const { return _call.FailedWith(code); }
     /// Ends the slot's call, and with it its action: the next call is a new one.
     void Cancel() {
         _call.Cancel();
         _call = {};
     }
+    /// A new opening of the screen: its next call is a new action whatever the last one's
+    /// outcome. A call still out goes on and is no longer the slot's.
+    void NewAction() { _call = {}; }
     /// The id of the slot's next call: the last call's again while its outcome is unknown (the
     /// same action tried again), otherwise a new one.
     RequestId NextRequestId() const {
