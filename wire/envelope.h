@@ -42,6 +42,8 @@ struct NetError {
 
 /// The code of every failure the client detects itself: time limit, HTTP error, no network.
 inline constexpr std::int32_t kClientErrorCode = 1000;
+/// The server's refusal of a claim that was made already (a repeat of an ad id or a request id).
+inline constexpr std::int32_t kAlreadyClaimed = 9;
 
 /// What the screen in front does with a NetError; any other action is silent.
 inline constexpr std::int32_t kActionShowMessage = 1;

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <limits>
+#include <utility>
 
 #include "client/model/config.h"
+#include "client/model/login_fill.h"
 #include "client/net/network.h"
+#include "client/services/time_utils.h"
 #include "wire/api_calls.h"
 
 Building Model::MakeBuilding(std::int32_t level) const {
@@ -48,10 +51,62 @@ bool Model::Init(std::int32_t level, float money, float passTime, float reloadTi
     _count = 0;
     _break = false;
     _lastTime = GetTime().DeviceNow();
+    // A resync of the previous login answers for a player that is gone.
+    _resync.Cancel();
+    _resyncWanted = false;
+    _levelResynced = false;
+    const auto& network = Network::Instance();
+    _handshake = network ? network->HandshakeCount() : -1;
     return true;
 }
 
+void Model::UpdateResync() {
+    const auto& network = Network::Instance();
+    if (!network) {
+        return;
+    }
+    const bool inGame = _player && network->HasGameURL() && network->HandshakeCount() == _handshake;
+    // Failures outside the game (the start page's login) are the start page's to handle.
+    if (network->ConsumeValueCallFailures() > 0 && inGame) {
+        _resyncWanted = true;
+    }
+    if (!_resyncWanted || _resync.InFlight()) {
+        return;
+    }
+    _resyncWanted = false;
+    if (!inGame) {
+        return;
+    }
+    // A read, so each one goes under a new id: a repeat must see the state of now.
+    _resync = CallServer(*this, wire::api::Login{}, wire::StartPage::LoginReq{_player->PlayerId()},
+                         &Model::OnResync);
+}
+
+bool Model::OnResync(const LoginResp& answer) {
+    if (!_player) {
+        return false;
+    }
+    if (!InTable(answer.level)) {
+        GetLog().Error("resync refused: its level is outside the level table");
+        return false;
+    }
+    if (answer.level != _player->Level()) {
+        _levelResynced = true;
+    }
+    _player->LevelUp(answer.level, answer.money);
+    // The store as the server counts it, made as at login; production goes on from here.
+    _building = MakeBuilding(answer.level);
+    _building->Update(TimeUtils::Translate(answer.passTime));
+    FillPlayerFromLogin(*_player, answer, _player->PlayerId());
+    return true;
+}
+
+bool Model::ConsumeLevelResynced() {
+    return std::exchange(_levelResynced, false);
+}
+
 void Model::Update() {
+    UpdateResync();
     if (!_building) {
         return;
     }

@@ -6,6 +6,14 @@
 // the main page polls Consume (completed cycles), NeedBreak (a failed level-up), the player's
 // level and ReloadTime.
 //
+// Where the server stands: after a call that changes value failed or was refused (counted by
+// Network), the model sends "login" for the player id in force and applies the answer to the
+// running game without a reload: level (a new building when it changed, never a break), gold,
+// the store from the answer's passTime as Init makes it, cash and the rest of the login fill,
+// but not the reload time. One such call is out at a time; failures while it is out ask for one
+// more after it. It runs only in the game of the login Init was called for (a player, the game
+// server's address set, the same handshake), never during the start page's own login.
+//
 // A level the configuration lacks, or one whose interval is not positive, is logged once when
 // its building is made and produces nothing; a level-up towards a level without an entry is
 // not offered. A level outside the table (below 1, or above BuildingCount without an entry) is
@@ -23,14 +31,17 @@
 #include "client/app/singleton_behaviour.h"
 #include "client/model/building.h"
 #include "client/model/player.h"
+#include "client/net/server_call.h"
 #include "engine/core/clock.h"
 #include "wire/building_records.h"
+#include "wire/login_records.h"
 
 class Model : public SingletonBehaviour<Model> {
   public:
     using CollectReq = wire::Model::CollectReq;
     using CollectResp = wire::Model::CollectResp;
     using LevelUpResp = wire::Model::LevelUpResp;
+    using LoginResp = wire::StartPage::LoginResp;
 
     /// Tells the host of a level-up answer (the level of the answer, also after a failure).
     /// The platform bridge fills it; empty, the report is skipped.
@@ -68,6 +79,15 @@ class Model : public SingletonBehaviour<Model> {
     bool AddMoney(float money);
     void SetMoney(float money);
 
+    /// The server's state of the player, applied to the running game (see above). False, with
+    /// nothing changed, for a level outside the table or before the first Init.
+    bool OnResync(const LoginResp& answer);
+    /// Takes the flag that the player's level was last changed by a resync, not by a level-up:
+    /// the main page then shows the new building without a reward dialog.
+    bool ConsumeLevelResynced();
+    /// A resync is out.
+    bool Resyncing() const { return _resync.InFlight(); }
+
   protected:
     void Update() override;
 
@@ -75,6 +95,8 @@ class Model : public SingletonBehaviour<Model> {
     Building MakeBuilding(std::int32_t level) const;
     /// 1 to Config's BuildingCount, or a level the table has; without a table any level from 1.
     bool InTable(std::int32_t level) const;
+    /// Takes the value-call failures and sends the resync when one is due.
+    void UpdateResync();
 
     std::optional<Player> _player;
     std::optional<Building> _building;
@@ -82,4 +104,9 @@ class Model : public SingletonBehaviour<Model> {
     std::int32_t _count = 0;
     bool _break = false;
     float _reloadTime = 0;
+    CallSlot _resync;
+    bool _resyncWanted = false;
+    bool _levelResynced = false;
+    /// The handshake Init's login was made under (Network::HandshakeCount).
+    std::int32_t _handshake = -1;
 };

@@ -1,6 +1,7 @@
 #include "client/net/network.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/reflect.h"
 #include "engine/http/http_client.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/guid.h"
 #include "engine/text/format.h"
 #include "engine/text/percent_encoding.h"
+#include "wire/request_id.h"
 
 std::string_view Network::DefaultBootstrapKey() {
     return IDLETOWER_BOOTSTRAP_KEY;
@@ -77,16 +79,20 @@ void Network::OnDestroy() {
 std::shared_ptr<IRequest> Network::Send(std::string_view id, std::string_view json,
                                         Request::CallbackHandler callbackHandler,
                                         Request::ErrorHandler errorHandler) {
-    return MakeRequest(id, json, std::move(callbackHandler), std::move(errorHandler));
+    return MakeRequest(id, json, std::move(callbackHandler), std::move(errorHandler),
+                       RequestId::New());
 }
 
 std::shared_ptr<Request> Network::MakeRequest(std::string_view id, std::string_view json,
                                               Request::CallbackHandler callbackHandler,
-                                              Request::ErrorHandler errorHandler) {
+                                              Request::ErrorHandler errorHandler,
+                                              RequestId requestId) {
     const std::string& url = _gameUrl.empty() ? _loginUrl : _gameUrl;
-    auto transfer = json.empty() ? CreatePostRequest(url, id)
-                                 : CreatePostRequest(url, id, _cryption->ConductEncryption(json));
-    auto request = std::make_shared<Request>(std::string(id), transfer, _cryption);
+    auto transfer = json.empty()
+                        ? CreatePostRequest(url, id, requestId)
+                        : CreatePostRequest(url, id, _cryption->ConductEncryption(json), requestId);
+    auto request =
+        std::make_shared<Request>(std::string(id), transfer, _cryption, std::move(requestId));
     request->SetCallbackHandler(std::move(callbackHandler));
     request->SetErrorHandler(std::move(errorHandler));
     if (_connected) {
@@ -100,17 +106,20 @@ std::shared_ptr<Request> Network::MakeRequest(std::string_view id, std::string_v
 
 std::shared_ptr<engine::HttpRequest> Network::CreatePostRequest(const std::string& url,
                                                                 std::string_view id,
-                                                                std::string text) {
+                                                                std::string text,
+                                                                const RequestId& requestId) {
     return GetWorld().Http().Post(url, std::move(text),
                                   {{"Content-Type", "application/json;charset=utf-8"},
                                    {"url", std::string(id)},
-                                   {"token", _token}},
+                                   {"token", _token},
+                                   {wire::kRequestIdHeader, requestId.text}},
                                   Timeout);
 }
 
 std::shared_ptr<engine::HttpRequest> Network::CreatePostRequest(const std::string& url,
-                                                                std::string_view id) {
-    return CreatePostRequest(url, id, std::string());
+                                                                std::string_view id,
+                                                                const RequestId& requestId) {
+    return CreatePostRequest(url, id, std::string(), requestId);
 }
 
 void Network::Update() {
@@ -120,6 +129,7 @@ void Network::Update() {
         const InFlight call = _requests[i];
         call.request->Update(deltaTime);
         if (call.request->Remove()) {
+            NoteFailure(*call.request);
             AddErrorMessage(call.request->Error(), call.transfer && call.transfer->ReachedServer());
             _remove.push_back(call.request);
         }
@@ -142,6 +152,19 @@ void Network::AddErrorMessage(const std::optional<NetError>& error, bool reached
     _errors.push_back({*error, reachedServer});
 }
 
+void Network::NoteFailure(const Request& request) {
+    const auto& error = request.Error();
+    if (!error || error->action == wire::kActionBackToStart ||
+        request.Id() == wire::api::WLogin::id || !wire::api::ChangesValue(request.Id())) {
+        return;
+    }
+    ++_valueCallFailures;
+}
+
+std::int32_t Network::ConsumeValueCallFailures() {
+    return std::exchange(_valueCallFailures, 0);
+}
+
 std::optional<NetError> Network::ConsumeError() {
     if (_errors.empty()) {
         return std::nullopt;
@@ -153,6 +176,9 @@ std::optional<NetError> Network::ConsumeError() {
 }
 
 void Network::Connect() {
+    ++_handshakes;
+    // Failures of the session that ends here are the old game's.
+    _valueCallFailures = 0;
     _connected = false;
     _handshake.Cancel();
     auto bootstrap = Cryption::Create(_bootstrapKey);

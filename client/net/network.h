@@ -4,9 +4,16 @@
 // component and is cancelled when the owner goes (see server_call.h). Underneath, every call is
 // Send: an API id, the JSON text of a request record (empty: no body), a handler of the answer
 // record's JSON text and an optional failure handler. Calls are posted with the headers
-// "Content-Type", "url" (the API id) and "token", their bodies enciphered with the cipher in force;
-// each frame the calls in flight are advanced, timed out, and their answers opened. Failures are
-// logged and queued for the screen in front, which takes them one per frame with ConsumeError.
+// "Content-Type", "url" (the API id), "token" and the request id (wire/request_id.h; see
+// server_call.h), their bodies enciphered with the cipher in force; each frame the calls in flight
+// are advanced, timed out, and their answers opened. Failures are logged and queued for the screen
+// in front, which takes them one per frame with ConsumeError.
+//
+// A call that changes value (wire::api::kChangesValue) and fails leaves the client unsure where
+// the server stands: when it timed out, lost its answer or was refused (all but action 2, which
+// goes back to the start screen and logs in anyway), it is counted, and the model takes the count
+// with ConsumeValueCallFailures and asks for the player's state. "wlogin" is the start page's own
+// and is not counted.
 //
 // The session: Connect sends the device id under the bootstrap key and installs the token and
 // session key of the answer (a newer Connect drops a handshake still in flight); SetGameURL moves
@@ -46,29 +53,46 @@ class Network : public SingletonBehaviour<Network> {
     /// Address of the ad-completion notice; a run's "ad-callback-url" setting replaces it.
     std::string CallBackUrl;
 
-    /// The pipeline's own primitive, under Call; screens use CallServer.
+    /// The pipeline's own primitive, under Call; screens use CallServer. Sent under a new
+    /// request id.
     std::shared_ptr<IRequest> Send(std::string_view id, std::string_view json,
                                    Request::CallbackHandler callbackHandler,
                                    Request::ErrorHandler errorHandler = nullptr);
 
-    /// A call of `call` with `request` (a record of one of the call's forms) for `owner`.
+    /// A call of `call` with `request` (a record of one of the call's forms) for `owner`, under a
+    /// new request id.
     template <class Caller, class ApiCall, class RequestRecord, class OnAnswer,
               class OnFailure = std::nullptr_t>
     requires(!ApiCall::kNoBody) CallHandle
         Call(Caller& owner, ApiCall call, const RequestRecord& request, OnAnswer onAnswer,
              OnFailure onFailure = nullptr) {
-        static_assert(ApiCall::template kHasForm<RequestRecord, net_detail::AnswerOf<OnAnswer>>,
-                      "the request and the record the handler takes must be a form of this call");
-        return StartCall(owner, call, engine::ToJson(request), std::move(onAnswer),
-                         std::move(onFailure));
+        return CallAs(RequestId::New(), owner, call, request, std::move(onAnswer),
+                      std::move(onFailure));
     }
     /// A call sent with no body.
     template <class Caller, class ApiCall, class OnAnswer, class OnFailure = std::nullptr_t>
     requires(ApiCall::kNoBody) CallHandle
         Call(Caller& owner, ApiCall call, OnAnswer onAnswer, OnFailure onFailure = nullptr) {
+        return CallAs(RequestId::New(), owner, call, std::move(onAnswer), std::move(onFailure));
+    }
+    /// Call under the given request id (CallSlot::Send).
+    template <class Caller, class ApiCall, class RequestRecord, class OnAnswer,
+              class OnFailure = std::nullptr_t>
+    requires(!ApiCall::kNoBody) CallHandle
+        CallAs(RequestId requestId, Caller& owner, ApiCall call, const RequestRecord& request,
+               OnAnswer onAnswer, OnFailure onFailure = nullptr) {
+        static_assert(ApiCall::template kHasForm<RequestRecord, net_detail::AnswerOf<OnAnswer>>,
+                      "the request and the record the handler takes must be a form of this call");
+        return StartCall(std::move(requestId), owner, call, engine::ToJson(request),
+                         std::move(onAnswer), std::move(onFailure));
+    }
+    template <class Caller, class ApiCall, class OnAnswer, class OnFailure = std::nullptr_t>
+    requires(ApiCall::kNoBody) CallHandle CallAs(RequestId requestId, Caller& owner, ApiCall call,
+                                                 OnAnswer onAnswer, OnFailure onFailure = nullptr) {
         static_assert(ApiCall::template kHasForm<wire::NoBody, net_detail::AnswerOf<OnAnswer>>,
                       "the handler must take the answer record of this call");
-        return StartCall(owner, call, std::string(), std::move(onAnswer), std::move(onFailure));
+        return StartCall(std::move(requestId), owner, call, std::string(), std::move(onAnswer),
+                         std::move(onFailure));
     }
     /// The oldest queued failure, removed from the queue; nothing when none waits.
     std::optional<NetError> ConsumeError();
@@ -77,6 +101,8 @@ class Network : public SingletonBehaviour<Network> {
     /// never connected (offline, the name not resolved, the port closed) or was never sent, and
     /// before any failure was taken. A retry after such a failure costs the server nothing.
     bool LastConsumedReachedServer() const { return _lastConsumedReachedServer; }
+    /// Calls that change value and failed since the last take (see above); the count is cleared.
+    std::int32_t ConsumeValueCallFailures();
 
     /// Tells the ad-completion address that an ad finished: a GET of CallBackUrl with a fresh
     /// transaction id and `extra` (percent-encoded, so it stays one parameter); `callBack` runs
@@ -86,6 +112,10 @@ class Network : public SingletonBehaviour<Network> {
     bool Connected() const { return _connected; }
     void Connect();
     void SetGameURL(std::string_view url);
+    /// The start page has set the game server's address, and no new handshake has cleared it.
+    bool HasGameURL() const { return !_gameUrl.empty(); }
+    /// Handshakes started so far: a login belongs to the one it was made under.
+    std::int32_t HandshakeCount() const { return _handshakes; }
 
     /// The bootstrap key of this build; a run's "bootstrap-key" setting replaces it.
     static std::string_view DefaultBootstrapKey();
@@ -99,19 +129,23 @@ class Network : public SingletonBehaviour<Network> {
 
   private:
     template <class Caller, class ApiCall, class OnAnswer, class OnFailure>
-    CallHandle StartCall(Caller& owner, ApiCall call, const std::string& json, OnAnswer onAnswer,
-                         OnFailure onFailure);
+    CallHandle StartCall(RequestId requestId, Caller& owner, ApiCall call, const std::string& json,
+                         OnAnswer onAnswer, OnFailure onFailure);
     std::shared_ptr<Request> MakeRequest(std::string_view id, std::string_view json,
                                          Request::CallbackHandler callbackHandler,
-                                         Request::ErrorHandler errorHandler);
+                                         Request::ErrorHandler errorHandler, RequestId requestId);
+    /// Counts a failed value call (see above).
+    void NoteFailure(const Request& request);
     void OnConnect(const ConnectResp& answer);
     void OnConnectFailed(CallEnd end);
     engine::Sequence SendAdCallBack(std::string url, std::function<void()> callBack);
     void AddErrorMessage(const std::optional<NetError>& error, bool reachedServer);
     std::shared_ptr<engine::HttpRequest> CreatePostRequest(const std::string& url,
-                                                           std::string_view id, std::string text);
+                                                           std::string_view id, std::string text,
+                                                           const RequestId& requestId);
     std::shared_ptr<engine::HttpRequest> CreatePostRequest(const std::string& url,
-                                                           std::string_view id);
+                                                           std::string_view id,
+                                                           const RequestId& requestId);
 
     std::string _loginUrl;
     std::string _gameUrl;
@@ -131,6 +165,8 @@ class Network : public SingletonBehaviour<Network> {
     bool _connected = false;
     std::deque<QueuedError> _errors;
     bool _lastConsumedReachedServer = false;
+    std::int32_t _valueCallFailures = 0;
+    std::int32_t _handshakes = 0;
     std::shared_ptr<ICryption> _cryption;
     std::string _bootstrapKey;
     /// Null when the bootstrap key is one AES cannot use.
@@ -142,8 +178,8 @@ class Network : public SingletonBehaviour<Network> {
 };
 
 template <class Caller, class ApiCall, class OnAnswer, class OnFailure>
-CallHandle Network::StartCall(Caller& owner, ApiCall call, const std::string& json,
-                              OnAnswer onAnswer, OnFailure onFailure) {
+CallHandle Network::StartCall(RequestId requestId, Caller& owner, ApiCall call,
+                              const std::string& json, OnAnswer onAnswer, OnFailure onFailure) {
     static_assert(std::is_base_of_v<engine::Component, Caller>, "a call belongs to a component");
     const engine::Ref<Caller> self(owner);
     // The call cancels itself once its owner is gone, before it could run a handler; the
@@ -161,7 +197,8 @@ CallHandle Network::StartCall(Caller& owner, ApiCall call, const std::string& js
             }
         };
     }
-    auto request = MakeRequest(call.id, json, std::move(onText), std::move(onFailed));
+    auto request =
+        MakeRequest(call.id, json, std::move(onText), std::move(onFailed), std::move(requestId));
     request->SetOwner(self);
     return CallHandle(request);
 }
@@ -177,4 +214,17 @@ CallHandle CallServer(Caller& owner, ApiCall call, Rest&&... rest) {
         return {};
     }
     return network->Call(owner, call, std::forward<Rest>(rest)...);
+}
+
+template <class Caller, class ApiCall, class... Rest>
+CallHandle CallSlot::Send(Caller& owner, ApiCall call, Rest&&... rest) {
+    const auto& network = Network::Instance();
+    if (!network) {
+        owner.GetLog().Error(std::string(call.id) + ": no network to send the call with");
+        return {};
+    }
+    // Taken before the new call replaces the old one, whose trace decides it.
+    RequestId requestId = NextRequestId();
+    *this = network->CallAs(std::move(requestId), owner, call, std::forward<Rest>(rest)...);
+    return _call;
 }

@@ -100,6 +100,9 @@ void Request::HandleResponse() {
 
 void Request::HandlerNetError(std::int32_t code, std::string msg, std::int32_t action) {
     _outcome = Outcome::Failed;
+    // The client's own failures are those where the answer, if any, never reached it.
+    _trace->outcomeUnknown = code == wire::kClientErrorCode;
+    _trace->errorCode = code;
     _error = NetError{code, std::move(msg), action};
     if (auto handler = std::exchange(_errorHandler, nullptr)) {
         handler();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "client/net/net_error.h"
+#include "client/net/request_id.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/http/http_request.h"
@@ -35,10 +36,14 @@ class Request final : public IRequest {
     using CallbackHandler = std::function<void(const std::string&)>;
     using ErrorHandler = std::function<void()>;
 
-    /// `id` is the call's API id, kept for counting how it ended.
+    /// `id` is the call's API id, kept for counting how it ended; `requestId` the id it is sent
+    /// under.
     Request(std::string id, std::shared_ptr<engine::HttpRequest> request,
-            std::shared_ptr<ICryption> cryption)
-        : _id(std::move(id)), _request(std::move(request)), _cryption(std::move(cryption)) {}
+            std::shared_ptr<ICryption> cryption, RequestId requestId = {})
+        : _id(std::move(id)),
+          _request(std::move(request)),
+          _cryption(std::move(cryption)),
+          _trace(std::make_shared<CallTrace>(CallTrace{std::move(requestId)})) {}
 
     void SetCallbackHandler(CallbackHandler handler) { _callbackHandler = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
@@ -60,6 +65,7 @@ class Request final : public IRequest {
     const std::optional<NetError>& Error() const { return _error; }
     Outcome GetOutcome() const { return _outcome; }
     const std::string& Id() const { return _id; }
+    std::shared_ptr<const CallTrace> Trace() const { return _trace; }
 
     void Send(float timeout);
     void Update(float deltaTime);
@@ -77,6 +83,7 @@ class Request final : public IRequest {
     std::shared_ptr<engine::HttpRequest> _request;
     std::shared_ptr<ICryption> _cryption;
     std::shared_ptr<ICryption> _bootstrap;
+    std::shared_ptr<CallTrace> _trace;
     CallbackHandler _callbackHandler;
     ErrorHandler _errorHandler;
     engine::Ref<engine::Component> _owner;

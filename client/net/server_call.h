@@ -12,6 +12,12 @@
 //
 // Handlers are member functions of the owner or lambdas: the success handler takes the answer
 // record (`void OnRank(const wire::RankResp&)`), the failure handler nothing or a CallEnd.
+//
+// Every call goes under a request id naming the player action it belongs to. A call of its own
+// gets a new one; a slot's calls (CallSlot::Send) keep the id of the slot's last call while that
+// one ended without the client knowing whether the server ran it (time limit, transport: code
+// 1000), so that the retry of the same action is answered with the first answer; after an answer
+// (success or refusal) or a cancel, the next call is a new action.
 #pragma once
 
 #include <functional>
@@ -20,6 +26,7 @@
 #include <type_traits>
 
 #include "client/net/request.h"
+#include "client/net/request_id.h"
 #include "engine/core/component.h"
 #include "engine/json/json_reader.h"
 #include "wire/field_check.h"
@@ -34,11 +41,12 @@ enum class CallEnd {
 };
 
 /// A call as its sender sees it: whether it is still out, and a way to cancel it. Holds no
-/// part of the call; the handle of an ended call reads as not in flight.
+/// part of the call but its trace; the handle of an ended call reads as not in flight.
 class CallHandle {
   public:
     CallHandle() = default;
-    explicit CallHandle(std::weak_ptr<Request> request) : _request(std::move(request)) {}
+    explicit CallHandle(const std::shared_ptr<Request>& request)
+        : _request(request), _trace(request ? request->Trace() : nullptr) {}
 
     /// Sent, and neither answered, failed nor cancelled yet.
     bool InFlight() const {
@@ -51,14 +59,25 @@ class CallHandle {
             request->Cancel();
         }
     }
+    /// The call ended and the server may have run it without the client hearing of it.
+    bool OutcomeUnknown() const { return _trace && _trace->outcomeUnknown; }
+    /// The call failed with this NetError code.
+    bool FailedWith(int code) const { return _trace && _trace->errorCode == code && code != 0; }
+    /// The id the call went under; empty for no call.
+    const RequestId& Id() const {
+        static const RequestId none;
+        return _trace ? _trace->requestId : none;
+    }
 
   private:
     std::weak_ptr<Request> _request;
+    std::shared_ptr<const CallTrace> _trace;
 };
 
 /// The call a screen keeps because it must know whether it is still out (one claim at a time)
 /// or must replace it (a newer opening asks again). A new call cancels the one it replaces;
-/// the slot cancels its call when it goes.
+/// the slot cancels its call when it goes. Send (network.h) makes the slot's calls under the
+/// id NextRequestId gives.
 class CallSlot {
   public:
     CallSlot() = default;
@@ -67,15 +86,31 @@ class CallSlot {
     ~CallSlot() { Cancel(); }
 
     CallSlot& operator=(CallHandle call) {
-        Cancel();
+        _call.Cancel();
         _call = std::move(call);
         return *this;
     }
     bool InFlight() const { return _call.InFlight(); }
+    /// The slot's last call failed with this NetError code (its failure handler may ask).
+    bool FailedWith(int code) const { return _call.FailedWith(code); }
+    /// Ends the slot's call, and with it its action: the next call is a new one.
     void Cancel() {
         _call.Cancel();
         _call = {};
     }
+    /// A new opening of the screen: its next call is a new action whatever the last one's
+    /// outcome. A call still out goes on and is no longer the slot's.
+    void NewAction() { _call = {}; }
+    /// The id of the slot's next call: the last call's again while its outcome is unknown (the
+    /// same action tried again), otherwise a new one.
+    RequestId NextRequestId() const {
+        return _call.OutcomeUnknown() ? _call.Id() : RequestId::New();
+    }
+
+    /// A call of `call` for `owner` under NextRequestId, kept in the slot; the arguments after
+    /// the descriptor are Network::Call's.
+    template <class Caller, class ApiCall, class... Rest>
+    CallHandle Send(Caller& owner, ApiCall call, Rest&&... rest);
 
   private:
     CallHandle _call;

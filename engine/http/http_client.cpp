@@ -281,6 +281,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string_view method, std::str
     // A proxy from the environment must never stand between the game and a server on this host.
     check(curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"));
     check(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, TimeoutMilliseconds(timeoutSeconds)));
+    check(curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, _settings.maxIdleConnectionSeconds));
     check(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get()));
     check(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CollectAnswer));
     check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->answer));

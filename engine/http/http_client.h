@@ -6,10 +6,11 @@
 // Supports: http and https only (the address is checked before any transfer, and libcurl is
 // restricted to both as well); TLS with certificate and host name verification always on,
 // against the system's CA store or a given bundle; connections kept and reused between calls to
-// the same server; one time limit per call covering the whole transfer; answer bodies collected
-// whole in memory under a size cap; request headers sent in the given order, bodies sent byte
-// for byte. Does not: follow redirects (a 3xx is a Done answer), decompress, stream, keep
-// cookies, authenticate. Proxies come from libcurl's usual environment variables.
+// the same server while idle no longer than a set age; one time limit per call covering the whole
+// transfer; answer bodies collected whole in memory under a size cap; request headers sent in the
+// given order, bodies sent byte for byte. Does not: follow redirects (a 3xx is a Done answer),
+// decompress, stream, keep cookies, authenticate. Proxies come from libcurl's usual environment
+// variables.
 //
 // Failed calls write one warning line each, naming the method, the address without its query
 // and the reason, never a body or a header value. Aborted calls write nothing.
@@ -34,6 +35,10 @@ struct HttpSettings {
     std::size_t maxBodyBytes = 4 * 1024 * 1024;
     /// PEM file of the certificates to trust; empty means the system's CA store.
     std::string caBundle;
+    /// A kept connection idle longer than this is closed rather than reused. Below a server's own
+    /// keep-alive limit (5 s for ours), so that a call rarely goes out on a connection the server
+    /// is closing, which libcurl would quietly send again.
+    long maxIdleConnectionSeconds = 4;
 };
 
 class HttpClient {

@@ -232,7 +232,7 @@ void UserCenterView::OnClickSign() {
     if (!player || player->GetSignInData().todaySigned || _signIn.InFlight()) {
         return;
     }
-    _signIn = CallServer(*this, wire::api::SignIn{}, &UserCenterView::ReadSignInfo);
+    _signIn.Send(*this, wire::api::SignIn{}, &UserCenterView::ReadSignInfo);
 }
 
 void UserCenterView::ReadSignInfo(const SignInResp& answer) {
@@ -258,8 +258,7 @@ void UserCenterView::OnClickOnlineTaskInfo() {
     if (task.hasGet || task.todayOnlineRewardCount < task.dailyNeedCount || _task.InFlight()) {
         return;
     }
-    _task =
-        CallServer(*this, wire::api::GetOnlineTaskReward{}, &UserCenterView::ReadOnlineTaskInfo);
+    _task.Send(*this, wire::api::GetOnlineTaskReward{}, &UserCenterView::ReadOnlineTaskInfo);
 }
 
 void UserCenterView::ReadOnlineTaskInfo(const GetOnlineTaskRewardResp& answer) {
@@ -309,9 +308,9 @@ void UserCenterView::OnClickSend() {
     } else if (const Player* player = GetPlayer();
                player && !player->HasRealName() && !_realName.InFlight()) {
         // The one place the name and number leave the fields: the enciphered request body.
-        _realName = CallServer(*this, wire::api::SubmitRealName{},
-                               SubmitRealNameReq{InputName->GetText(), InputIDCard->GetText()},
-                               &UserCenterView::ReadCallInfo);
+        _realName.Send(*this, wire::api::SubmitRealName{},
+                       SubmitRealNameReq{InputName->GetText(), InputIDCard->GetText()},
+                       &UserCenterView::ReadCallInfo);
     }
     BindData();
 }

@@ -156,8 +156,13 @@ void WithDrawView::OnGetMoney(std::int32_t id) {
     if (_withdraw.InFlight()) {
         return;
     }
-    _withdraw = CallServer(*this, wire::api::Withdraw{}, WithDrawReq{id},
-                           [this, id](const WithDrawResp& answer) { OnWithDraw(answer, id); });
+    // Another option is another action, even right after a call whose outcome is unknown.
+    if (id != _withdrawOption) {
+        _withdraw.NewAction();
+        _withdrawOption = id;
+    }
+    _withdraw.Send(*this, wire::api::Withdraw{}, WithDrawReq{id},
+                   [this, id](const WithDrawResp& answer) { OnWithDraw(answer, id); });
 }
 
 void WithDrawView::OnWithDraw(const WithDrawResp& answer, std::int32_t id) {

@@ -78,4 +78,6 @@ class WithDrawView : public UIBase {
     std::vector<engine::Ref<engine::GameObject>> _withDrawObjects;
     /// One withdrawal at a time.
     CallSlot _withdraw;
+    /// The option of the slot's last call.
+    std::int32_t _withdrawOption = -1;
 };

@@ -28,6 +28,7 @@ void FailRewardView::Init() {
 
 void FailRewardView::OnEnter(const engine::ValueList& parms) {
     UIBase::OnEnter(parms);
+    _claim.NewAction();
     _answered = false;
     Owner().SetActive(true);
     PlayPop(Pop);
@@ -41,8 +42,19 @@ void FailRewardView::OnEnter(const engine::ValueList& parms) {
 }
 
 void FailRewardView::Send() {
-    CallServer(*this, wire::api::LevelUpReward{}, wire::FailRewardView::LevelUpRewardReq{},
-               &FailRewardView::OnReward);
+    if (_claim.InFlight() || _answered) {
+        return;
+    }
+    _claim.Send(*this, wire::api::LevelUpReward{}, wire::FailRewardView::LevelUpRewardReq{},
+                &FailRewardView::OnReward, &FailRewardView::OnRewardFailed);
+}
+
+void FailRewardView::OnRewardFailed() {
+    // Made already: the level and the gold the server holds come back through the resync, so
+    // the level is not stepped down here.
+    if (_claim.FailedWith(wire::kAlreadyClaimed)) {
+        OnClose();
+    }
 }
 
 void FailRewardView::OnResume(const engine::ValueList&) {

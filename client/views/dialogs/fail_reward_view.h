@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/net/server_call.h"
 #include "client/ui/text_filler.h"
 #include "client/ui/views/ui_base.h"
 #include "engine/animation/animation.h"
@@ -37,6 +38,9 @@ class FailRewardView : public UIBase {
     void Awake() override;
 
   private:
+    void OnRewardFailed();
+    /// The claim of this opening, one at a time.
+    CallSlot _claim;
     void Send();
     void OnReward(const wire::FailRewardView::LevelUpRewardResp& answer);
 

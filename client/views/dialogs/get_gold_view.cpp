@@ -38,6 +38,7 @@ void GetGoldView::OnEnter(const engine::ValueList& parms) {
     if (!gold || !playAd) {
         GetLog().Error("ui_getgold opened without (gold, playAd)");
     }
+    _claim.NewAction();
     _goldCount = gold.value_or(0);
     _playAd = playAd.value_or(false);
     ChangeBtn(_playAd);
@@ -61,6 +62,9 @@ void GetGoldView::ChangeBtn(bool start) {
 }
 
 void GetGoldView::GetGold(bool isDouble) {
+    if (_claim.InFlight()) {
+        return;
+    }
     _isDouble = isDouble;
     if (!isDouble) {
         GetGoldCallBack("");
@@ -70,11 +74,19 @@ void GetGoldView::GetGold(bool isDouble) {
 }
 
 void GetGoldView::GetGoldCallBack(const std::string& adId) {
-    CallServer(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &GetGoldView::OnGetGold,
-               &GetGoldView::OnGetGoldFailed);
+    if (_claim.InFlight()) {
+        return;
+    }
+    _claim.Send(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &GetGoldView::OnGetGold,
+                &GetGoldView::OnGetGoldFailed);
 }
 
 void GetGoldView::OnGetGoldFailed() {
+    // Made already: the state the server holds shows through the resync.
+    if (_claim.FailedWith(wire::kAlreadyClaimed)) {
+        OnClose();
+        return;
+    }
     SetShown(Close, true);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/net/server_call.h"
 #include "client/ui/views/ui_feed.h"
 #include "engine/animation/animation.h"
 #include "engine/core/ref.h"
@@ -54,6 +55,8 @@ class GetGoldView : public UIFeed {
     /// `start`: the two choice buttons; otherwise the confirm button alone.
     void ChangeBtn(bool start);
 
+    /// The claim of this opening, one at a time.
+    CallSlot _claim;
     float _goldCount = 0;
     bool _playAd = false;
     bool _isDouble = false;

@@ -37,6 +37,7 @@ void LevelUpRewardView::Init() {
 
 void LevelUpRewardView::OnEnter(const engine::ValueList& parms) {
     UIFeed::OnEnter(parms);
+    _claim.NewAction();
     Owner().SetActive(true);
     SetShown(Normal, true);
     SetShown(Double, true);
@@ -61,6 +62,9 @@ void LevelUpRewardView::OnResume(const engine::ValueList&) {
 }
 
 void LevelUpRewardView::GetReward(bool isDouble) {
+    if (_claim.InFlight()) {
+        return;
+    }
     if (!isDouble) {
         Send("");
         return;
@@ -69,11 +73,19 @@ void LevelUpRewardView::GetReward(bool isDouble) {
 }
 
 void LevelUpRewardView::Send(const std::string& adId) {
-    CallServer(*this, wire::api::LevelUpReward{}, wire::LevelUpRewardView::LevelUpRewardReq{adId},
-               &LevelUpRewardView::OnReward, &LevelUpRewardView::OnRewardFailed);
+    if (_claim.InFlight()) {
+        return;
+    }
+    _claim.Send(*this, wire::api::LevelUpReward{}, wire::LevelUpRewardView::LevelUpRewardReq{adId},
+                &LevelUpRewardView::OnReward, &LevelUpRewardView::OnRewardFailed);
 }
 
 void LevelUpRewardView::OnRewardFailed() {
+    // Made already: the state the server holds shows through the resync.
+    if (_claim.FailedWith(wire::kAlreadyClaimed)) {
+        OnClose();
+        return;
+    }
     SetShown(Close, true);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/net/server_call.h"
 #include "client/ui/text_filler.h"
 #include "client/ui/views/ui_feed.h"
 #include "engine/animation/animation.h"
@@ -43,6 +44,8 @@ class LevelUpRewardView : public UIFeed {
     void Awake() override;
 
   private:
+    /// The claim of this opening, one at a time.
+    CallSlot _claim;
     void GetReward(bool isDouble);
     void Send(const std::string& adId);
     void OnReward(const wire::LevelUpRewardView::LevelUpRewardResp& answer);

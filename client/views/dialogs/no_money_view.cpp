@@ -39,6 +39,7 @@ void NoMoneyView::Init() {
 
 void NoMoneyView::OnEnter(const engine::ValueList& parms) {
     UIFeed::OnEnter(parms);
+    _claim.NewAction();
     Owner().SetActive(true);
     SetShown(Page1, true);
     SetShown(Page2, false);
@@ -61,12 +62,26 @@ void NoMoneyView::OnResume(const engine::ValueList&) {
 }
 
 void NoMoneyView::OnAd() {
+    if (_claim.InFlight()) {
+        return;
+    }
     RequestRewardAd(*this, AdType::Gold, engine::WhileAlive(*this, &NoMoneyView::Send));
 }
 
 void NoMoneyView::Send(const std::string& adId) {
-    CallServer(*this, wire::api::NoMoneyLvUpADReward{},
-               wire::NoMoneyView::NoMoneyLvUpADRewardReq{adId}, &NoMoneyView::OnReward);
+    if (_claim.InFlight()) {
+        return;
+    }
+    _claim.Send(*this, wire::api::NoMoneyLvUpADReward{},
+                wire::NoMoneyView::NoMoneyLvUpADRewardReq{adId}, &NoMoneyView::OnReward,
+                &NoMoneyView::OnRewardFailed);
+}
+
+void NoMoneyView::OnRewardFailed() {
+    // Made already: the state the server holds shows through the resync.
+    if (_claim.FailedWith(wire::kAlreadyClaimed)) {
+        OnClose();
+    }
 }
 
 void NoMoneyView::OnReward(const wire::NoMoneyView::NoMoneyLvUpADRewardResp& answer) {

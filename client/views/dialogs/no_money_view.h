@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/net/server_call.h"
 #include "client/ui/text_filler.h"
 #include "client/ui/views/ui_feed.h"
 #include "engine/animation/animation.h"
@@ -44,6 +45,9 @@ class NoMoneyView : public UIFeed {
     void Awake() override;
 
   private:
+    void OnRewardFailed();
+    /// The claim of this opening, one at a time.
+    CallSlot _claim;
     void OnAd();
     void Send(const std::string& adId);
     void OnReward(const wire::NoMoneyView::NoMoneyLvUpADRewardResp& answer);

@@ -32,6 +32,7 @@ void ShakeRedPocketView::Awake() {
 
 void ShakeRedPocketView::OnEnter(const engine::ValueList& parms) {
     UIFeed::OnEnter(parms);
+    _claim.NewAction();
     const auto money = FloatParm(parms, 0);
     if (!money) {
         GetLog().Error("ui_shakeredpocket opened without its amount");
@@ -57,12 +58,26 @@ void ShakeRedPocketView::InitView() {
 }
 
 void ShakeRedPocketView::ClickAd() {
+    if (_claim.InFlight()) {
+        return;
+    }
     RequestRewardAd(*this, AdType::Shake,
                     engine::WhileAlive(*this, &ShakeRedPocketView::ShakeCallBack));
 }
 
 void ShakeRedPocketView::ShakeCallBack(const std::string& adId) {
-    CallServer(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &ShakeRedPocketView::OnClaimed);
+    if (_claim.InFlight()) {
+        return;
+    }
+    _claim.Send(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &ShakeRedPocketView::OnClaimed,
+                &ShakeRedPocketView::OnClaimFailed);
+}
+
+void ShakeRedPocketView::OnClaimFailed() {
+    // Made already: the state the server holds shows through the resync.
+    if (_claim.FailedWith(wire::kAlreadyClaimed)) {
+        OnClose();
+    }
 }
 
 void ShakeRedPocketView::OnClaimed(const wire::ShakeRewardResp& answer) {

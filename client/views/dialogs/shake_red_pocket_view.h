@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/net/server_call.h"
 #include "client/ui/views/ui_feed.h"
 #include "engine/animation/animation.h"
 #include "engine/core/ref.h"
@@ -42,6 +43,9 @@ class ShakeRedPocketView : public UIFeed {
     void Awake() override;
 
   private:
+    void OnClaimFailed();
+    /// The claim of this opening, one at a time.
+    CallSlot _claim;
     void InitView();
     void ClickAd();
     void ShakeCallBack(const std::string& adId);

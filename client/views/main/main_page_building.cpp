@@ -40,7 +40,11 @@ void MainPage::UpdateBuilding() {
     if (!player || player->Level() == _currentLevel) {
         return;
     }
-    const bool levelup = _currentLevel < player->Level();
+    // A level the server reported when asked where the player stands is shown as it is, at any
+    // distance and in either direction, without the reward of a level-up.
+    const auto& current = Model::Instance();
+    const bool resynced = current && current->ConsumeLevelResynced();
+    const bool levelup = _currentLevel < player->Level() && !resynced;
     if (_building) {
         GetWorld().Destroy(_building->Owner());
     }

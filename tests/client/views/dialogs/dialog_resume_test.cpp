@@ -232,7 +232,8 @@ TEST(DialogResume, TheFailAnswerBehindAnotherViewCountsAndTheDialogClosesWhenRes
         game.Until([&] { return game.GetPlayer().Level() == 2; });
         game.Open("ui_fail_reward", {200.0f});
 
-        // The taps send at once; the view above comes before any answer can be read.
+        // The first tap sends at once, a second finds its claim out; the view above comes
+        // before any answer can be read.
         for (int tap = 0; tap < c.taps; ++tap) {
             ASSERT_TRUE(game.World().Click(DialogGame::InScene(kFailOk)));
         }
@@ -240,8 +241,7 @@ TEST(DialogResume, TheFailAnswerBehindAnotherViewCountsAndTheDialogClosesWhenRes
         ASSERT_EQ(game.Current(), c.route.above);
         game.Until([&] {
             return game.GetPlayer().Level() == 1 &&
-                   game.SentWith(wire::api::LevelUpReward::id).size() ==
-                       static_cast<std::size_t>(c.taps);
+                   game.SentWith(wire::api::LevelUpReward::id).size() == 1;
         });
         game.Game().Pass(0.5);  // a second call ends too
         while (Network::Instance()->ConsumeError()) {

@@ -1,0 +1,7 @@
+#include "client/net/request_id.h"
+
+#include "engine/platform/guid.h"
+
+RequestId RequestId::New() {
+    return RequestId{engine::NewGuid()};
+}
