@@ -50,6 +50,7 @@ bool Model::Init(std::int32_t level, float money, float passTime, float reloadTi
     // Cycles and a break of the previous login belong to a building that is gone.
     _count = 0;
     _break = false;
+    _stepDownOwed = false;
     _lastTime = GetTime().DeviceNow();
     // A resync of the previous login answers for a player that is gone.
     _resync.Cancel();
@@ -94,6 +95,7 @@ bool Model::OnResync(const LoginResp& answer) {
         _levelResynced = true;
     }
     _player->LevelUp(answer.level, answer.money);
+    _stepDownOwed = false;
     // The store as the server counts it, made as at login; production goes on from here.
     _building = MakeBuilding(answer.level);
     _building->Update(TimeUtils::Translate(answer.passTime));
@@ -187,6 +189,7 @@ bool Model::OnLevelUp(const LevelUpResp& resp) {
     }
     _player->LevelUp(resp.success ? resp.level : resp.level + 1, resp.money);
     _break = !resp.success;
+    _stepDownOwed = !resp.success;
     _building = MakeBuilding(_player->Level());
     _player->SetLvUpRedPocketStatus(resp.statusInfo);
     if (onLevelUpReport) {
@@ -207,6 +210,11 @@ void Model::LevelDown() {
     }
     if (_player->Level() <= 1) {
         GetLog().Error("level down from level " + std::to_string(_player->Level()) + " ignored");
+        return;
+    }
+    // A resync meanwhile already showed the server's level: nothing is left to step down.
+    if (!std::exchange(_stepDownOwed, false)) {
+        GetLog().Info("level down ignored: the level is already the server's");
         return;
     }
     const std::int32_t level = _player->Level() - 1;

@@ -71,7 +71,8 @@ class Model : public SingletonBehaviour<Model> {
     bool OnLevelUp(const LevelUpResp& answer);
     /// Takes the break flag of a failed level-up.
     bool NeedBreak();
-    /// After a break: back to the level the server reported.
+    /// After a break: back to the level the server reported. Once only, and not after a resync
+    /// has shown the server's level already.
     void LevelDown();
     /// Takes the count of cycles completed since the last call.
     std::int32_t Consume();
@@ -103,6 +104,8 @@ class Model : public SingletonBehaviour<Model> {
     engine::DeviceTime _lastTime{};
     std::int32_t _count = 0;
     bool _break = false;
+    /// A failed level-up shows the level one above the server's until LevelDown.
+    bool _stepDownOwed = false;
     float _reloadTime = 0;
     CallSlot _resync;
     bool _resyncWanted = false;

@@ -151,6 +151,23 @@ TEST_F(ModelResyncTest, ALevelFarAwayInEitherDirectionMakesItsBuildingWithoutABr
     }
 }
 
+TEST_F(ModelResyncTest, AfterABreakAResyncLeavesNoStepDownForTheConsolationToTake) {
+    // Level 3 fails its attempt: shown at 4 until the consolation's answer steps it down.
+    EnterGame(3);
+    wire::Model::LevelUpResp failed;
+    failed.level = 3;
+    failed.money = 40;
+    failed.success = false;
+    ASSERT_TRUE(model->OnLevelUp(failed));
+    ASSERT_EQ(model->GetPlayer()->Level(), 4);
+    // A resync lands first with the server's level; the consolation's answer comes after it.
+    HandleAnswer(wire::api::Login{}, *model, &Model::OnResync, engine::ToJson(ServerRow(3, 40)));
+    ASSERT_EQ(model->GetPlayer()->Level(), 3);
+    model->LevelDown();
+    EXPECT_EQ(model->GetPlayer()->Level(), 3) << "not one below the server's level";
+    EXPECT_EQ(model->GetBuilding()->Level(), 3);
+}
+
 TEST_F(ModelResyncTest, ALevelOutsideTheTableIsRefusedAndNothingChanges) {
     EnterGame(3);
     HandleAnswer(wire::api::Login{}, *model, &Model::OnResync, engine::ToJson(ServerRow(9, 900)));
