@@ -1,5 +1,6 @@
 #include "client/views/account/user_center_view.h"
 
+#include <functional>
 #include <utility>
 
 #include "client/model/model.h"
@@ -307,6 +308,14 @@ void UserCenterView::OnClickSend() {
         CashToast(LocalizedText("checkIdCard"));
     } else if (const Player* player = GetPlayer();
                player && !player->HasRealName() && !_realName.InFlight()) {
+        // Other texts are another submission, not a retry of the last one. Only a digest of
+        // them is kept.
+        const std::size_t texts =
+            std::hash<std::string>{}(InputName->GetText() + '\n' + InputIDCard->GetText());
+        if (texts != _realNameTexts) {
+            _realName.NewAction();
+            _realNameTexts = texts;
+        }
         // The one place the name and number leave the fields: the enciphered request body.
         _realName.Send(*this, wire::api::SubmitRealName{},
                        SubmitRealNameReq{InputName->GetText(), InputIDCard->GetText()},

@@ -137,5 +137,7 @@ class UserCenterView : public UIBase {
     CallSlot _signIn;
     CallSlot _task;
     CallSlot _realName;
+    /// Digest of the name and number the last real-name call was sent with.
+    std::size_t _realNameTexts = 0;
     std::optional<engine::TextureSprite> _headSprite;
 };
