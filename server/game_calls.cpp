@@ -313,8 +313,9 @@ wire::LevelUpRewardView::LevelUpRewardResp GameServer::Handle(
     api::LevelUpReward, Call& call, const wire::LevelUpRewardView::LevelUpRewardReq& request) {
     PlayerState& state = call.state;
     // The fail dialog sends "{}", which reads as the plain reward.
+    // Nothing owed: the reward of this level-up was taken already.
     if (state.levelUpRewardOwed <= 0) {
-        Refuse("暂无可领取的奖励");
+        throw Refusal{kAlreadyClaimed, "暂无可领取的奖励", 1};
     }
     double gold = state.levelUpRewardOwed;
     if (!request.adId.empty()) {

@@ -50,6 +50,7 @@
 #include "wire/account_records.h"
 #include "wire/api_calls.h"
 #include "wire/cryption.h"
+#include "wire/envelope.h"
 
 namespace server {
 
@@ -66,7 +67,7 @@ enum ErrorCode : std::int32_t {
     kServerFault = 7,
     kUnknownPlayer = 8,
     /// The reward of this ad id was given before.
-    kAlreadyClaimed = 9,
+    kAlreadyClaimed = wire::kAlreadyClaimed,
 };
 
 /// How long a call's answer stays kept under its request id. A client repeats an action within

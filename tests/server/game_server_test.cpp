@@ -194,7 +194,9 @@ TEST_F(ServerGameTest, ALevelUpSucceedsWithItsChanceAndAFailureKeepsTheLevel) {
     const auto reward = Read<wire::FailRewardView::LevelUpRewardResp>(
         Call(wire::api::LevelUpReward::id, std::string("{}")));
     EXPECT_FLOAT_EQ(reward.money, up.money + balance.levels[1].reward);
-    ExpectRefused(Call(wire::api::LevelUpReward::id, std::string("{}")), server::kRefused, 1);
+    // A second claim finds it taken: refused as made already.
+    ExpectRefused(Call(wire::api::LevelUpReward::id, std::string("{}")), server::kAlreadyClaimed,
+                  1);
 }
 
 TEST_F(ServerGameTest, AnAdIdEarnsOneRewardOnly) {

@@ -110,17 +110,15 @@ TEST(GetGoldView, ThePlainChoiceTakesTheOfferWithoutAVideo) {
     EXPECT_EQ(game.GetPlayer().ADTimes(), 30) << "the empty ad id spends no ad";
 }
 
-// A refused claim may never be taken (its answer may have been lost after the server paid it):
-// the choice stays for another try, and the frame's close button is a way out. Neither dialog is
-// owed anything here (no shake drawn, no level-up), so the server refuses.
+// A refused claim that was not made (no shake drawn, so nothing is owed): the choice stays for
+// another try, and the frame's close button is a way out.
 TEST(RewardDialogs, ARefusedClaimLeavesTheChoiceAndAWayOut) {
     const struct {
         const char* view;
         engine::ValueList parms;
         const char* content;
         const char* confirm;
-    } cases[] = {{"ui_getgold", {150.0f, true}, kGold, "sure"},
-                 {"ui_levelup_reward", {200.0f}, kLevelUp, "ok"}};
+    } cases[] = {{"ui_getgold", {150.0f, true}, kGold, "sure"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
         DialogGame game;
@@ -136,6 +134,18 @@ TEST(RewardDialogs, ARefusedClaimLeavesTheChoiceAndAWayOut) {
         game.Tap(close);
         EXPECT_EQ(game.Current(), "");
     }
+}
+
+// A claim the server says was made already (no level-up reward is owed: it was taken, its
+// answer lost) closes its dialog; the state the server holds shows through the resync.
+TEST(RewardDialogs, AClaimMadeAlreadyClosesItsDialog) {
+    DialogGame game;
+    game.Open("ui_levelup_reward", {200.0f});
+    game.Tap(At(kLevelUp, "normal"));
+    AwaitRefusal(game);
+    game.Until([&] { return game.Current().empty(); });
+    EXPECT_EQ(game.GetPlayer().Money(), 0.0f);
+    EXPECT_FALSE(UIManager::Instance()->ShowingUI());
 }
 
 TEST(LevelUpRewardView, PlainSpendsNoAdAndDoubleShowsTheServersAmount) {
@@ -209,17 +219,23 @@ TEST(FailRewardView, TheAnswerClosesTheDialogAndStepsTheLevelDown) {
         << game.Game().ErrorLines();
 }
 
-TEST(FailRewardView, ARefusedRequestLeavesItOpenAndTheLevelAsItIs) {
+// The consolation was taken already (its answer lost): the dialog closes, and the level is the
+// server's through the resync, not stepped down once more.
+TEST(FailRewardView, AConsolationTakenAlreadyClosesItWithTheServersLevel) {
     DialogGame game(Tuned(/*successChance=*/0));
     Model::Instance()->LevelUp();
     game.Until([&] { return game.GetPlayer().Level() == 2; });
-    game.Call(wire::api::LevelUpReward::id, "{}");  // the reward is taken: the dialog's ask fails
+    const auto taken = engine::FromJson<wire::FailRewardView::LevelUpRewardResp>(
+        game.Call(wire::api::LevelUpReward::id, "{}"));
+    ASSERT_TRUE(taken);
 
     game.Open("ui_fail_reward", {200.0f});
     game.Tap(At(kFail, "ok"));
     AwaitRefusal(game);
-    EXPECT_EQ(game.Current(), "ui_fail_reward");
-    EXPECT_EQ(game.GetPlayer().Level(), 2);
+    game.Until([&] { return game.Current().empty() && game.GetPlayer().Level() == 1; });
+    game.Game().Pass(1);
+    EXPECT_EQ(game.GetPlayer().Level(), 1);
+    EXPECT_EQ(game.GetPlayer().Money(), taken.value.money) << "the server's gold";
 }
 
 TEST(NoMoneyView, TheVideoTurnsToTheGrantedPage) {
