@@ -592,6 +592,14 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         hostileReport->avatarsReplaced = layer->AvatarsReplaced();
         result.summary.hostile = std::move(hostileReport);
     }
+    {
+        const std::lock_guard lock(behind.mutex);
+        if (EmbeddedServer* built = embedded ? embedded.get() : behind.server.get()) {
+            wire::api::ForEachApiCall([&](auto call) {
+                result.summary.books[std::string(call.id)] = built->Game().Books(call.id);
+            });
+        }
+    }
     if (proxy) {
         NetworkReport report;
         report.conditions = DescribeNetwork({proxy->Conditions(), network->outages});

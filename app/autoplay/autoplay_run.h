@@ -33,6 +33,7 @@
 #include "app/explore/hostile_answers.h"
 #include "app/netsim/network_proxy.h"
 #include "app/product_name.h"
+#include "server/game_server.h"
 
 namespace engine {
 class World;
@@ -146,6 +147,9 @@ struct AutoplaySummary {
     std::map<std::string, std::int64_t> errors;
     /// Every counter of the run by name ("request:login", "answered:login", "error:5", ...).
     std::map<std::string, std::int64_t> counters;
+    /// The built-in server's books by API id: calls it ran, and repeats of a request id it
+    /// answered with the kept answer (empty with another server).
+    std::map<std::string, server::CallCounts> books;
     /// One mark after every simulated hour, and one at the end.
     std::vector<HourMark> hours;
     /// Peak resident memory in bytes when the warm-up was over (0: the run was shorter or it

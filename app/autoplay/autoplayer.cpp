@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "client/app/start_page.h"
 #include "client/model/model.h"
 #include "client/ui/views/ui_manager.h"
 #include "engine/core/game_object.h"
@@ -271,7 +272,12 @@ bool Autoplayer::Watchdog(const std::vector<app::TapTarget>& targets,
     // is the main page while it offers taps: a player waits there for gold and timers, and
     // nothing of it has a way out to try.
     const bool idleOnMain = situation.scene == "main" && situation.view.empty() && !targets.empty();
-    if (_world.Http().InFlightCount() > 0 || idleOnMain) {
+    // Nor is the start page counting down to its next try: it tries again by itself.
+    const auto pages = _world.FindObjectsOfType<StartPage>();
+    const bool retrying = std::any_of(pages.begin(), pages.end(), [](const StartPage* page) {
+        return page->CurrentState() == StartPage::State::Wait;
+    });
+    if (_world.Http().InFlightCount() > 0 || idleOnMain || retrying) {
         _unchangedSince = situation.now;
         return false;
     }

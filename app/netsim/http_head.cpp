@@ -73,7 +73,7 @@ HeadParse Malformed(std::string error) {
 }  // namespace
 
 std::string HttpHead::Header(std::string_view name) const {
-    const auto found = headers.find(name);
+    const auto found = headers.find(Lower(name));
     return found == headers.end() ? std::string() : found->second;
 }
 

@@ -22,7 +22,7 @@ struct HttpHead {
     /// "Connection: close" was sent (or HTTP/1.0 without keep-alive).
     bool closes = false;
 
-    /// The value of `name` (lower case), empty when absent.
+    /// The value of `name` (in any case), empty when absent.
     std::string Header(std::string_view name) const;
 };
 

@@ -12,6 +12,8 @@
 #include <cstdio>
 
 #include "app/netsim/http_head.h"
+#include "wire/api_calls.h"
+#include "wire/request_id.h"
 
 namespace app {
 
@@ -213,6 +215,7 @@ ProxyCallCounts ProxyCounters::Total() const {
     for (const auto& [id, counts] : calls) {
         total.seen += counts.seen;
         total.forwarded += counts.forwarded;
+        total.requestIds += counts.requestIds;
         total.answered += counts.answered;
         total.cutBefore += counts.cutBefore;
         total.cutAfter += counts.cutAfter;
@@ -609,7 +612,13 @@ void NetworkProxy::Serve(int client, std::int64_t epoch) {
         }
         {
             const std::lock_guard lock(_mutex);
-            ++_counters.calls[id].forwarded;
+            ProxyCallCounts& counts = _counters.calls[id];
+            ++counts.forwarded;
+            // Told apart by the request id header, so that repeats of one action count once.
+            const std::string requestId = head.Header(wire::kRequestIdHeader);
+            if (!requestId.empty() && _requestIds[id].insert(requestId).second) {
+                ++counts.requestIds;
+            }
             _counters.bytesUp += static_cast<std::int64_t>(head.raw.size() + body.size());
         }
         HeadRead answer =

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -38,9 +39,10 @@ namespace app {
 
 /// What happened to the calls of one API id.
 struct ProxyCallCounts {
-    std::int64_t seen = 0;       // requests read whole from the client
-    std::int64_t forwarded = 0;  // sent upstream whole
-    std::int64_t answered = 0;   // answers passed back whole
+    std::int64_t seen = 0;        // requests read whole from the client
+    std::int64_t forwarded = 0;   // sent upstream whole
+    std::int64_t requestIds = 0;  // different request ids among those forwarded
+    std::int64_t answered = 0;    // answers passed back whole
     std::int64_t cutBefore = 0;
     std::int64_t cutAfter = 0;
     std::int64_t cutMiddle = 0;
@@ -158,6 +160,7 @@ class NetworkProxy {
     NetworkConditions _conditions;
     std::mt19937 _random;
     ProxyCounters _counters;
+    std::map<std::string, std::set<std::string>, std::less<>> _requestIds;
     bool _wantOffline = false;
     std::optional<std::chrono::steady_clock::time_point> _offlineUntil;
     bool _listening = false;
