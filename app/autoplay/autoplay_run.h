@@ -86,7 +86,8 @@ struct AutoplayRunSettings {
     /// latency and jitter, and cuts after the server ran a value call at `exploreCutShare`).
     /// Not with another server.
     std::optional<NetworkPlan> network;
-    double exploreCutShare = 0;
+    /// One value call in ten loses its answer after the server ran it.
+    double exploreCutShare = 0.1;
     /// The built-in server's balance tables; empty: the assets' own.
     std::filesystem::path serverBalance;
     /// Called after every frame, once the autoplayer has had its turn (checks of a test).
