@@ -125,12 +125,16 @@ Autoplayer::Autoplayer(engine::World& world, engine::PointerInput& pointer,
 void Autoplayer::AfterFrame() {
     const double now = _world.GetTime().UnscaledTime();
     WatchLevelUps();
-    _counts.levelUps = *_tally;
     const auto& model = Model::Instance();
     if (_counts.startLevel == 0 && model && model->GetPlayer()) {
         _counts.startLevel = model->GetPlayer()->Level();
         _tally->serverLevel = _counts.startLevel;
     }
+    // A resync brings the server's level without a level-up answer.
+    if (const Player* player = model ? model->GetPlayer() : nullptr) {
+        _tally->serverLevel = player->Level() - (model->StepDownOwed() ? 1 : 0);
+    }
+    _counts.levelUps = *_tally;
     const std::string screen = ScreenName(_world);
     TrackOpenScreens(now);
     if (screen != _screen) {

@@ -71,6 +71,8 @@ class Model : public SingletonBehaviour<Model> {
     bool OnLevelUp(const LevelUpResp& answer);
     /// Takes the break flag of a failed level-up.
     bool NeedBreak();
+    /// A failed level-up's level is shown one above the server's until LevelDown.
+    bool StepDownOwed() const { return _stepDownOwed; }
     /// After a break: back to the level the server reported. Once only, and not after a resync
     /// has shown the server's level already.
     void LevelDown();

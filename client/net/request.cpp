@@ -82,6 +82,7 @@ void Request::HandleResponse() {
         }
         if (envelope->status == wire::kSuccessStatus) {
             _outcome = Outcome::Answered;
+            _trace->answered = true;
             // Taken out first: a handler may cancel its own call.
             if (auto handler = std::exchange(_callbackHandler, nullptr)) {
                 handler(envelope->msg);

@@ -17,6 +17,8 @@ struct CallTrace {
     RequestId requestId;
     /// Ended by the time limit or the transport (code 1000): the server may have run it.
     bool outcomeUnknown = false;
+    /// The server answered success (the handler ran, or the answer did not read).
+    bool answered = false;
     /// The NetError code of a failed call; 0 otherwise.
     int errorCode = 0;
 };

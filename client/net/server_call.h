@@ -61,6 +61,8 @@ class CallHandle {
     }
     /// The call ended and the server may have run it without the client hearing of it.
     bool OutcomeUnknown() const { return _trace && _trace->outcomeUnknown; }
+    /// The server answered the call with success.
+    bool Answered() const { return _trace && _trace->answered; }
     /// The call failed with this NetError code.
     bool FailedWith(int code) const { return _trace && _trace->errorCode == code && code != 0; }
     /// The id the call went under; empty for no call.
@@ -91,6 +93,8 @@ class CallSlot {
         return *this;
     }
     bool InFlight() const { return _call.InFlight(); }
+    /// The slot's action was answered with success: a claim made, not to be sent again.
+    bool Answered() const { return _call.Answered(); }
     /// The slot's last call failed with this NetError code (its failure handler may ask).
     bool FailedWith(int code) const { return _call.FailedWith(code); }
     /// Ends the slot's call, and with it its action: the next call is a new one.

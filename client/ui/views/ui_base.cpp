@@ -18,6 +18,13 @@ void UIBase::OnClose(std::function<void()> onFinished) {
     manager->CloseUI(std::move(onFinished));
 }
 
+void UIBase::CloseIfInFront() {
+    const auto& manager = UIManager::Instance();
+    if (manager && manager->CurrentUI() == this) {
+        OnClose();
+    }
+}
+
 void UIBase::BindClick(const engine::Ref<engine::Button>& button, std::function<void()> onClick) {
     if (!button || !onClick) {
         return;

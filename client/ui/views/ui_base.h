@@ -36,6 +36,10 @@ class UIBase : public engine::Component {
     /// before the view below is shown again.
     void OnClose(std::function<void()> onFinished);
 
+    /// Closes this view when it is the one in front; behind another view it stays (closing
+    /// would close that one). For an answer that may land while another view is in front.
+    void CloseIfInFront();
+
     /// Adds `onClick` to the button's click event for as long as this view lives; an unbound
     /// button is ignored.
     void BindClick(const engine::Ref<engine::Button>& button, std::function<void()> onClick);

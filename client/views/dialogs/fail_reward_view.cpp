@@ -53,7 +53,7 @@ void FailRewardView::OnRewardFailed() {
     // Made already: the level and the gold the server holds come back through the resync, so
     // the level is not stepped down here.
     if (_claim.FailedWith(wire::kAlreadyClaimed)) {
-        OnClose();
+        CloseIfInFront();
     }
 }
 

@@ -62,7 +62,7 @@ void GetGoldView::ChangeBtn(bool start) {
 }
 
 void GetGoldView::GetGold(bool isDouble) {
-    if (_claim.InFlight()) {
+    if (_claim.InFlight() || _claim.Answered()) {
         return;
     }
     _isDouble = isDouble;
@@ -74,7 +74,7 @@ void GetGoldView::GetGold(bool isDouble) {
 }
 
 void GetGoldView::GetGoldCallBack(const std::string& adId) {
-    if (_claim.InFlight()) {
+    if (_claim.InFlight() || _claim.Answered()) {
         return;
     }
     _claim.Send(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &GetGoldView::OnGetGold,
@@ -84,7 +84,7 @@ void GetGoldView::GetGoldCallBack(const std::string& adId) {
 void GetGoldView::OnGetGoldFailed() {
     // Made already: the state the server holds shows through the resync.
     if (_claim.FailedWith(wire::kAlreadyClaimed)) {
-        OnClose();
+        CloseIfInFront();
         return;
     }
     SetShown(Close, true);

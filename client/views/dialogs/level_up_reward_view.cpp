@@ -62,7 +62,7 @@ void LevelUpRewardView::OnResume(const engine::ValueList&) {
 }
 
 void LevelUpRewardView::GetReward(bool isDouble) {
-    if (_claim.InFlight()) {
+    if (_claim.InFlight() || _claim.Answered()) {
         return;
     }
     if (!isDouble) {
@@ -73,7 +73,7 @@ void LevelUpRewardView::GetReward(bool isDouble) {
 }
 
 void LevelUpRewardView::Send(const std::string& adId) {
-    if (_claim.InFlight()) {
+    if (_claim.InFlight() || _claim.Answered()) {
         return;
     }
     _claim.Send(*this, wire::api::LevelUpReward{}, wire::LevelUpRewardView::LevelUpRewardReq{adId},
@@ -83,7 +83,7 @@ void LevelUpRewardView::Send(const std::string& adId) {
 void LevelUpRewardView::OnRewardFailed() {
     // Made already: the state the server holds shows through the resync.
     if (_claim.FailedWith(wire::kAlreadyClaimed)) {
-        OnClose();
+        CloseIfInFront();
         return;
     }
     SetShown(Close, true);

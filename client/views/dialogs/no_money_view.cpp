@@ -62,14 +62,14 @@ void NoMoneyView::OnResume(const engine::ValueList&) {
 }
 
 void NoMoneyView::OnAd() {
-    if (_claim.InFlight()) {
+    if (_claim.InFlight() || _claim.Answered()) {
         return;
     }
     RequestRewardAd(*this, AdType::Gold, engine::WhileAlive(*this, &NoMoneyView::Send));
 }
 
 void NoMoneyView::Send(const std::string& adId) {
-    if (_claim.InFlight()) {
+    if (_claim.InFlight() || _claim.Answered()) {
         return;
     }
     _claim.Send(*this, wire::api::NoMoneyLvUpADReward{},
@@ -80,7 +80,7 @@ void NoMoneyView::Send(const std::string& adId) {
 void NoMoneyView::OnRewardFailed() {
     // Made already: the state the server holds shows through the resync.
     if (_claim.FailedWith(wire::kAlreadyClaimed)) {
-        OnClose();
+        CloseIfInFront();
     }
 }
 

@@ -58,7 +58,7 @@ void ShakeRedPocketView::InitView() {
 }
 
 void ShakeRedPocketView::ClickAd() {
-    if (_claim.InFlight()) {
+    if (_claim.InFlight() || _claim.Answered()) {
         return;
     }
     RequestRewardAd(*this, AdType::Shake,
@@ -66,7 +66,7 @@ void ShakeRedPocketView::ClickAd() {
 }
 
 void ShakeRedPocketView::ShakeCallBack(const std::string& adId) {
-    if (_claim.InFlight()) {
+    if (_claim.InFlight() || _claim.Answered()) {
         return;
     }
     _claim.Send(*this, wire::api::ShakeReward{}, wire::AdReq{adId}, &ShakeRedPocketView::OnClaimed,
@@ -76,7 +76,7 @@ void ShakeRedPocketView::ShakeCallBack(const std::string& adId) {
 void ShakeRedPocketView::OnClaimFailed() {
     // Made already: the state the server holds shows through the resync.
     if (_claim.FailedWith(wire::kAlreadyClaimed)) {
-        OnClose();
+        CloseIfInFront();
     }
 }
 

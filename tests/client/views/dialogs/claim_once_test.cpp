@@ -62,3 +62,27 @@ TEST(ClaimOnce, ADoubleTapWhileTheClaimIsOutSendsOneCall) {
 }
 
 }  // namespace
+
+// The player asks for the doubled reward, then takes the plain one while the video plays: the
+// video's late end sends no second claim, which the server would refuse as made already.
+TEST(ClaimOnce, AVideoEndingAfterThePlainClaimWasAnsweredSendsNothing) {
+    SessionSetup setup;
+    setup.tuneBalance = [](server::Balance& balance) {
+        for (auto& level : balance.levels) {
+            level.levelup = 0;
+        }
+    };
+    DialogGame game(setup);
+    Model::Instance()->LevelUp();
+    game.Until([&] { return game.GetPlayer().Level() == 2; });
+    game.Open("ui_levelup_reward", {200.0f});
+    game.Tap("ui_levelup_reward/frame/content/double");
+    ASSERT_EQ(game.VideoAsks(), 1u);
+    game.Tap("ui_levelup_reward/frame/content/normal");
+    game.Until([&] { return game.Shown("ui_levelup_reward/frame/content/ok"); });
+    game.AnswerVideo();
+    game.Game().Pass(1);
+    EXPECT_EQ(game.SentWith(wire::api::LevelUpReward::id).size(), 1u);
+    EXPECT_FALSE(Network::Instance()->ConsumeError()) << "nothing was refused";
+    EXPECT_EQ(game.Current(), "ui_levelup_reward");
+}
