@@ -182,8 +182,8 @@ TEST_F(ModelResyncTest, FailuresWhileOneIsOutAskForExactlyOneMore) {
     EnterGame(2);
     server.Hold("login");
     FailACollect();
-    Settle();
-    EXPECT_EQ(Logins(), 1);
+    // The server hears of the resync in real time.
+    test::FakeGameServer::StepUntil(world, [&] { return Logins() == 1; });
     EXPECT_TRUE(model->Resyncing());
     FailACollect();
     FailACollect();

@@ -57,8 +57,11 @@ struct RequestIdTest : ::testing::Test {
         test::FakeGameServer::StepUntil(world, condition);
     }
     void Claim(CallSlot& slot) {
+        const std::size_t before = server.RequestIdsOf("shakeReward").size();
         slot.Send(*caller, wire::api::ShakeReward{}, wire::AdReq{"ad-1"}, &Caller::OnShake,
                   &Caller::OnFailed);
+        // The server hears of it in real time: before the frames can end it, whatever the load.
+        StepUntil([&] { return server.RequestIdsOf("shakeReward").size() > before; });
     }
     /// Lets the claim in `slot` end, one way or the other.
     void Finish(const CallSlot& slot) {
