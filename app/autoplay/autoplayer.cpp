@@ -37,9 +37,11 @@ struct LevelUpWatch {
 };
 
 // A tap that changed nothing (a toast at most) in a while is not tried again for a longer while.
-// Some taps act late (a level-up plays its animation before it asks the server).
+// Some taps act late (a level-up plays its animation before it asks the server). The rest is
+// shorter than the watchdog's patience (Settings::stuckAfter), as a player taps again before
+// giving up: a screen whose every tap seemed fruitless is tried again, not taken for stuck.
 constexpr double kJudgeAfter = 2;
-constexpr double kFruitlessRest = 30;
+constexpr double kFruitlessRest = 10;
 
 constexpr std::string_view kWayOut[] = {"*close*", "*back*", "*cancel*", "stay", "*return*"};
 constexpr std::string_view kAnything[] = {"*"};
@@ -234,10 +236,13 @@ void Autoplayer::Act(const std::string& screen, double now) {
     }
     const std::vector<app::TapTarget> targets = ListTapTargets(_world);
     const std::string fingerprint = Fingerprint(screen, targets);
+    // A tap is judged once the calls it may have made are in: on a slow network or a slow
+    // machine its answer comes after the usual wait.
+    const bool callsOut = _world.Http().InFlightCount() > 0;
     for (auto entry = _verdicts.begin(); entry != _verdicts.end();) {
         Verdict& verdict = entry->second;
         verdict.changed = verdict.changed || verdict.before != fingerprint;
-        if (now < verdict.due) {
+        if (now < verdict.due || (callsOut && !verdict.changed)) {
             ++entry;
             continue;
         }
