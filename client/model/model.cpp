@@ -71,13 +71,16 @@ void Model::UpdateResync() {
     if (network->ConsumeValueCallFailures() > 0 && inGame) {
         _resyncWanted = true;
     }
-    if (!_resyncWanted || _resync.InFlight()) {
+    // Asked once no value call is out: an answer of one that lands after the state would be
+    // counted twice (a collect's income is added to the gold).
+    if (!_resyncWanted || _resync.InFlight() || (inGame && network->ValueCallsOut() > 0)) {
         return;
     }
     _resyncWanted = false;
     if (!inGame) {
         return;
     }
+    _valueCallsAtResync = network->ValueCallsMade();
     // A read, so each one goes under a new id: a repeat must see the state of now.
     _resync = CallServer(*this, wire::api::Login{}, wire::StartPage::LoginReq{_player->PlayerId()},
                          &Model::OnResync);
@@ -85,6 +88,14 @@ void Model::UpdateResync() {
 
 bool Model::OnResync(const LoginResp& answer) {
     if (!_player) {
+        return false;
+    }
+    // A value call went out meanwhile: the server may have run it before or after this state,
+    // so the state may hold it or not. Asked again once it is in.
+    const auto& network = Network::Instance();
+    if (network && network->ValueCallsMade() != _valueCallsAtResync) {
+        GetLog().Info("resync answer dropped: a value call went out meanwhile");
+        _resyncWanted = true;
         return false;
     }
     if (!InTable(answer.level)) {

@@ -111,6 +111,8 @@ class Model : public SingletonBehaviour<Model> {
     float _reloadTime = 0;
     CallSlot _resync;
     bool _resyncWanted = false;
+    /// Network::ValueCallsMade when the resync out was sent.
+    std::int64_t _valueCallsAtResync = 0;
     bool _levelResynced = false;
     /// The handshake Init's login was made under (Network::HandshakeCount).
     std::int32_t _handshake = -1;

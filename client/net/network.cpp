@@ -21,6 +21,11 @@ namespace {
 
 constexpr char kAdCallBackSequence[] = "AdCallBack";
 
+/// A call of the game that changes value; "wlogin" belongs to the start page's login.
+bool IsGameValueCall(std::string_view id) {
+    return wire::api::ChangesValue(id) && id != wire::api::WLogin::id;
+}
+
 std::string_view OutcomeName(Request::Outcome outcome) {
     switch (outcome) {
         case Request::Outcome::Answered:
@@ -101,6 +106,9 @@ std::shared_ptr<Request> Network::MakeRequest(std::string_view id, std::string_v
     request->Send(static_cast<float>(Timeout));
     _requests.push_back({request, transfer});
     GetWorld().GetCounters().Add("request:" + std::string(id));
+    if (IsGameValueCall(id)) {
+        ++_valueCallsMade;
+    }
     return request;
 }
 
@@ -159,6 +167,17 @@ void Network::NoteFailure(const Request& request) {
         return;
     }
     ++_valueCallFailures;
+}
+
+int Network::ValueCallsOut() const {
+    int out = 0;
+    for (const InFlight& call : _requests) {
+        if (call.request->GetOutcome() == Request::Outcome::Pending &&
+            IsGameValueCall(call.request->Id())) {
+            ++out;
+        }
+    }
+    return out;
 }
 
 std::int32_t Network::ConsumeValueCallFailures() {

@@ -103,6 +103,10 @@ class Network : public SingletonBehaviour<Network> {
     bool LastConsumedReachedServer() const { return _lastConsumedReachedServer; }
     /// Calls that change value and failed since the last take (see above); the count is cleared.
     std::int32_t ConsumeValueCallFailures();
+    /// Calls that change value made so far ("wlogin" aside), and those of them still out: an
+    /// answer of the player's state is only whole if none went out or was in flight meanwhile.
+    std::int64_t ValueCallsMade() const { return _valueCallsMade; }
+    int ValueCallsOut() const;
 
     /// Tells the ad-completion address that an ad finished: a GET of CallBackUrl with a fresh
     /// transaction id and `extra` (percent-encoded, so it stays one parameter); `callBack` runs
@@ -166,6 +170,7 @@ class Network : public SingletonBehaviour<Network> {
     std::deque<QueuedError> _errors;
     bool _lastConsumedReachedServer = false;
     std::int32_t _valueCallFailures = 0;
+    std::int64_t _valueCallsMade = 0;
     std::int32_t _handshakes = 0;
     std::shared_ptr<ICryption> _cryption;
     std::string _bootstrapKey;

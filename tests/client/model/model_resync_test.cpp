@@ -202,6 +202,28 @@ TEST_F(ModelResyncTest, FailuresWhileOneIsOutAskForExactlyOneMore) {
     EXPECT_NE(ids.at(0), ids.at(1)) << "each resync reads afresh";
 }
 
+// A collect answered while the state was being read: the server may have run it before the
+// read, so applying the state and the collect's income would count it twice.
+TEST_F(ModelResyncTest, AStateOvertakenByAValueCallIsDroppedAndReadAgain) {
+    EnterGame(2);
+    server.Hold("login");
+    FailACollect();
+    test::FakeGameServer::StepUntil(world, [&] { return Logins() == 1; });
+    server.Succeed("collect", R"({"income":10})");
+    world.Step(5);
+    ASSERT_GT(model->Collect(), 0);
+    test::FakeGameServer::StepUntil(world, [&] { return model->GetPlayer()->Money() == 60; });
+
+    HandleAnswer(wire::api::Login{}, *model, &Model::OnResync, engine::ToJson(ServerRow(2, 700)));
+    EXPECT_EQ(model->GetPlayer()->Money(), 60) << "the read that may miss the collect is dropped";
+    // The held read runs out of time; the one asked again is answered and applied.
+    server.Unhold("login");
+    server.Succeed("login", engine::ToJson(ServerRow(2, 710)));
+    world.Step(30);
+    test::FakeGameServer::StepUntil(world, [&] { return model->GetPlayer()->Money() == 710; });
+    EXPECT_EQ(Logins(), 2);
+}
+
 TEST_F(ModelResyncTest, NoneOutsideTheGameOrForAReadOrAnAnswer) {
     // Before the game server is set (the start page's login): nothing.
     test::FakeGameServer::Connect(world, *network);
