@@ -37,11 +37,12 @@ struct LevelUpWatch {
 };
 
 // A tap that changed nothing (a toast at most) in a while is not tried again for a longer while.
-// Some taps act late (a level-up plays its animation before it asks the server). The rest is
-// shorter than the watchdog's patience (Settings::stuckAfter), as a player taps again before
-// giving up: a screen whose every tap seemed fruitless is tried again, not taken for stuck.
+// Some taps act late (a level-up plays its animation before it asks the server). The judging
+// and the rest together (8 s) stay well inside the watchdog's patience (Settings::stuckAfter,
+// 12 s), as a player taps again before giving up: a screen whose every tap seemed fruitless (a
+// tap that met a back key in the same frame) is tried again, not taken for stuck.
 constexpr double kJudgeAfter = 2;
-constexpr double kFruitlessRest = 10;
+constexpr double kFruitlessRest = 6;
 
 constexpr std::string_view kWayOut[] = {"*close*", "*back*", "*cancel*", "stay", "*return*"};
 constexpr std::string_view kAnything[] = {"*"};
