@@ -162,8 +162,7 @@ void Network::AddErrorMessage(const std::optional<NetError>& error, bool reached
 
 void Network::NoteFailure(const Request& request) {
     const auto& error = request.Error();
-    if (!error || error->action == wire::kActionBackToStart ||
-        request.Id() == wire::api::WLogin::id || !wire::api::ChangesValue(request.Id())) {
+    if (!error || error->action == wire::kActionBackToStart || !IsGameValueCall(request.Id())) {
         return;
     }
     ++_valueCallFailures;
