@@ -46,6 +46,21 @@ void Text::SetWrap(bool wrap) {
     }
 }
 
+void Text::SetOverflow(TextOverflow overflow) {
+    if (overflow != _overflow) {
+        _overflow = overflow;
+        SetVerticesDirty();
+    }
+}
+
+void Text::SetMinFontSize(std::int32_t size) {
+    size = std::max<std::int32_t>(size, 1);
+    if (size != _minFontSize) {
+        _minFontSize = size;
+        SetVerticesDirty();
+    }
+}
+
 void Text::AddMeshModifier(TextMeshModifier& modifier) {
     std::erase_if(_modifiers, [](const Ref<TextMeshModifier>& ref) { return !ref; });
     if (std::find(_modifiers.begin(), _modifiers.end(), &modifier) == _modifiers.end()) {
@@ -93,6 +108,9 @@ void Text::Reflect(FieldVisitor& fields) {
     EnumField(fields, "Alignment", _alignment, TextAnchor::LowerRight, TextAnchor::MiddleCenter,
               GetLog());
     fields.Field("Wrap", _wrap);
+    EnumField(fields, "Overflow", _overflow, TextOverflow::Shrink, TextOverflow::Visible, GetLog());
+    fields.Field("MinFontSize", _minFontSize);
+    _minFontSize = std::max<std::int32_t>(_minFontSize, 1);
     fields.Field("RaycastTarget", _raycastTarget);
     fields.Field("Material", _material);
 }

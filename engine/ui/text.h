@@ -27,6 +27,16 @@ enum class TextAnchor : std::int32_t {
     LowerRight,
 };
 
+/// What a label does with text that does not fit its rectangle. Visible draws it past the edges
+/// (wrapped at the width when Wrap is on); Ellipsis cuts it with "…" where it leaves the
+/// rectangle (after the last line that fits, when wrapped); Shrink lowers the font size until it
+/// fits, down to MinFontSize, and cuts it with "…" if it still does not.
+enum class TextOverflow : std::int32_t {
+    Visible,
+    Ellipsis,
+    Shrink,
+};
+
 class Text : public Graphic {
   public:
     Text() : Graphic(Color{0, 0, 0, 1}, false) {}
@@ -40,6 +50,11 @@ class Text : public Graphic {
     void SetAlignment(TextAnchor alignment);
     bool Wrap() const { return _wrap; }
     void SetWrap(bool wrap);
+    TextOverflow Overflow() const { return _overflow; }
+    void SetOverflow(TextOverflow overflow);
+    /// The least font size Shrink goes down to; at least 1.
+    std::int32_t MinFontSize() const { return _minFontSize; }
+    void SetMinFontSize(std::int32_t size);
 
     /// Adds a modifier to run after every rebuild; adding one twice keeps one entry.
     void AddMeshModifier(TextMeshModifier& modifier);
@@ -58,6 +73,8 @@ class Text : public Graphic {
     std::int32_t _fontSize = 14;
     TextAnchor _alignment = TextAnchor::MiddleCenter;
     bool _wrap = true;
+    TextOverflow _overflow = TextOverflow::Visible;
+    std::int32_t _minFontSize = 10;
     std::vector<Ref<TextMeshModifier>> _modifiers;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -21,6 +22,7 @@ void RegisterUiComponents(ComponentTypes& types) {
     types.Register<Slider>("Slider");
     types.Register<InputField>("InputField");
     types.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+    types.Register<ScrollView>("ScrollView");
 }
 
 }  // namespace engine
