@@ -28,10 +28,17 @@ bool OnScreen(engine::Vector2 point) {
 class HitTest {
   public:
     explicit HitTest(const engine::World& world) {
-        const std::vector<engine::GameObject*> order = engine::DrawOrder(world);
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            if (TakesPointer(**it)) {
-                _topFirst.push_back({*it, (*it)->WorldRect(), nullptr, false});
+        const engine::DrawList order = engine::ClippedDrawOrder(world);
+        for (auto it = order.objects.rbegin(); it != order.objects.rend(); ++it) {
+            if (TakesPointer(*it->object)) {
+                // What a viewport hides cannot be tapped: only the part inside its clip counts.
+                engine::Rect rect = it->object->WorldRect();
+                if (it->clip != engine::DrawList::kUnclipped) {
+                    rect = rect.Intersection(order.clips[static_cast<std::size_t>(it->clip)]);
+                }
+                if (!rect.Empty()) {
+                    _topFirst.push_back({it->object, rect, nullptr, false});
+                }
             }
         }
     }
@@ -83,7 +90,10 @@ class HitTest {
 // button leaves the rest of it to the finger.
 std::optional<engine::Vector2> ReachablePoint(const HitTest& hits,
                                               const engine::Selectable& selectable) {
-    const engine::Rect rect = selectable.Owner().WorldRect();
+    engine::Rect rect = selectable.Owner().WorldRect();
+    if (const auto clip = engine::ClipOf(selectable.Owner())) {
+        rect = rect.Intersection(*clip);
+    }
     if (rect.width <= 0 || rect.height <= 0) {
         return std::nullopt;
     }
