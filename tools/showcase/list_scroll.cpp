@@ -1,7 +1,6 @@
 #include "tools/showcase/list_scroll.h"
 
 #include "engine/core/game_object.h"
-#include "engine/ui/scroll_view.h"
 #include "tools/showcase/session.h"
 
 namespace showcase {
@@ -20,7 +19,8 @@ bool Holds(const engine::ScrollView& scroll, const engine::GameObject& entries) 
 
 }  // namespace
 
-engine::ScrollView* ListScroll(const engine::GameObject& view, const engine::GameObject* entries) {
+engine::Ref<engine::ScrollView> ListScroll(const engine::GameObject& view,
+                                           const engine::GameObject* entries) {
     const auto scrolls = view.GetComponentsInChildren<engine::ScrollView>();
     if (entries) {
         for (engine::ScrollView* scroll : scrolls) {
@@ -29,7 +29,7 @@ engine::ScrollView* ListScroll(const engine::GameObject& view, const engine::Gam
             }
         }
     }
-    return scrolls.size() == 1 ? scrolls.front() : nullptr;
+    return scrolls.size() == 1 ? engine::Ref<engine::ScrollView>(scrolls.front()) : nullptr;
 }
 
 float ScrollListTo(Session& session, engine::ScrollView& scroll, float position) {

@@ -4,19 +4,20 @@
 // stands still.
 #pragma once
 
-#include <optional>
+#include "engine/core/ref.h"
+#include "engine/ui/scroll_view.h"
 
 namespace engine {
 class GameObject;
-class ScrollView;
 }  // namespace engine
 
 namespace showcase {
 
 class Session;
 
-/// Null when no scroll view holds the list.
-engine::ScrollView* ListScroll(const engine::GameObject& view, const engine::GameObject* entries);
+/// Empty when no scroll view holds the list.
+engine::Ref<engine::ScrollView> ListScroll(const engine::GameObject& view,
+                                           const engine::GameObject* entries);
 
 /// Moves the list to `position` (0 the start, 1 the end) and waits until it stops; throws
 /// StepFailed when it keeps moving. The position it stands at then.

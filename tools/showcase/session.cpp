@@ -139,7 +139,13 @@ void Session::LogIn() {
         throw StepFailed("the nickname came back as " + Bytes(player->NickName()) + ", sent as " +
                          Bytes(_settings.plan.nickName));
     }
-    // Whatever opened by itself on the way in (a reward owed) is not a screen of the showcase.
+    // Whatever opened by itself on the way in (a reward owed) is not a screen of the showcase;
+    // the run counts it as a fault.
+    if (const auto& views = UIManager::Instance()) {
+        for (const std::string& name : views->OpenNames()) {
+            _openByThemselves += (_openByThemselves.empty() ? "" : ", ") + name;
+        }
+    }
     BackToMain();
 }
 

@@ -67,8 +67,12 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     /// Agrees, taps the login button and waits for the main page; then checks that the player
-    /// the server sent is the seeded one, nickname byte for byte.
+    /// the server sent is the seeded one, nickname byte for byte. Views that opened by
+    /// themselves over the main page are closed (see OpenByThemselves).
     void LogIn();
+    /// The names of the views LogIn found open over the main page, comma-separated; empty for
+    /// none.
+    const std::string& OpenByThemselves() const { return _openByThemselves; }
 
     engine::World& World() { return *_world; }
     const SeedPlan& Plan() const { return _settings.plan; }
@@ -113,6 +117,7 @@ class Session {
     std::unique_ptr<engine::PointerInput> _pointer;
     std::unique_ptr<engine::Renderer> _renderer;
     std::size_t _logTaken = 0;
+    std::string _openByThemselves;
 };
 
 }  // namespace showcase

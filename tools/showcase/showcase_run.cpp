@@ -10,7 +10,6 @@
 #include "client/ui/views/ui_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/data_folder.h"
-#include "engine/ui/scroll_view.h"
 #include "tools/showcase/list_scroll.h"
 #include "tools/showcase/screens.h"
 #include "tools/showcase/seed_plan.h"
@@ -77,13 +76,18 @@ void ShootScreen(Session& session, const Screen& screen, const DataSet& set,
     if (!view) {
         throw StepFailed("no view in front");
     }
-    engine::ScrollView* scroll = ListScroll(view->Owner(), screen.entries(session));
+    const engine::Ref<engine::ScrollView> scroll =
+        ListScroll(view->Owner(), screen.entries(session));
+    const bool scrolls = static_cast<bool>(scroll);
     for (const Place place : kPlaces) {
         if (screen.turnTo) {
             screen.turnTo(session, place);
         }
+        if (scrolls && !scroll) {
+            throw StepFailed("the list's scroll view went away");
+        }
         std::optional<float> position;
-        if (scroll) {
+        if (scrolls) {
             // The top is where the list opens; the rest is where a drag takes it.
             position = place == Place::Top      ? scroll->NormalizedPosition()
                        : place == Place::Middle ? ScrollListTo(session, *scroll, 0.5f)
@@ -139,6 +143,10 @@ void RunSet(const RunSettings& settings, const DataSet& set, bool firstListSet,
     } catch (const StepFailed& failure) {
         fail("login", failure.what());
         return;
+    }
+    // A view that opened by itself would have hidden the main page from a player.
+    if (const std::string opened = game->OpenByThemselves(); !opened.empty()) {
+        fail("login", "opened by itself on the main page: " + opened);
     }
     for (std::size_t i = 0; i < screens.size(); ++i) {
         const Screen& screen = *screens[i];
