@@ -23,7 +23,7 @@ constexpr const char* kView = "canvas/ui_building_info";
 constexpr const char* kDetail = "canvas/ui_building_info/detail";
 
 std::string Slot(int level) {
-    return std::string(kView) + "/content/slot_" + std::to_string(level) + "/building_item";
+    return std::string(kView) + "/list/content/slot_" + std::to_string(level) + "/building_item";
 }
 
 struct BuildingInfoViewTest : ::testing::Test, side_test::SideSession {
@@ -151,7 +151,7 @@ TEST_F(BuildingInfoViewTest, ReenteringHidesTheDetailPutsTheContentBackAndRefres
     OpenAt(1);
     game.Tap(Slot(1));
     ASSERT_TRUE(Active(kDetail));
-    engine::GameObject& content = Object(std::string(kView) + "/content");
+    engine::GameObject& content = Object(std::string(kView) + "/list/content");
     content.SetWorldPosition({0, 300, 0});
     // The quit question over the open detail; its close enters the catalogue again.
     World().HostCallback("SDKManager", "GameQuit");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/net/server_call.h"
+#include "engine/json/json_writer.h"
 #include "tests/client/views/account/withdraw_session.h"
 #include "wire/api_calls.h"
 
@@ -14,7 +15,7 @@ MoneyRecordView& View(CashGame& cash) {
 }
 
 std::string Row(std::size_t index, std::string_view part) {
-    return "ui_moneyrecord/list/row_" + std::to_string(index) + "/" + std::string(part);
+    return "ui_moneyrecord/list/content/row_" + std::to_string(index) + "/" + std::string(part);
 }
 
 // Opens the records of a new player and waits for the server's (empty) list.
@@ -35,7 +36,7 @@ TEST(MoneyRecordView, ListsTheServersRecordsNewestFirst) {
     cash.Tap("ui_usercenter/online/action");
     ASSERT_TRUE(cash.game.StepUntil([&] { return cash.GetPlayer().Rmb() > 0; }));
     cash.Open("ui_withdraw");
-    cash.Tap("ui_withdraw/options/option_2");
+    cash.Tap("ui_withdraw/options/content/option_2");
     cash.Tap("ui_withdraw/confirm");
     ASSERT_TRUE(cash.game.StepUntil([&] { return cash.GetPlayer().Rmb() < 1; }));
 
@@ -51,7 +52,6 @@ TEST(MoneyRecordView, ListsTheServersRecordsNewestFirst) {
     EXPECT_FALSE(cash.Shown(Row(1, "desc")));
     EXPECT_EQ(cash.Label(Row(1, "time")).size(), std::string("2025-12-22 12:00").size());
     EXPECT_FALSE(cash.Shown("ui_moneyrecord/empty"));
-    EXPECT_FALSE(cash.Shown("ui_moneyrecord/pager"));
     cash.game.Screenshot("ui_moneyrecord");
 
     // Reopening replaces the rows instead of adding to them.
@@ -62,7 +62,7 @@ TEST(MoneyRecordView, ListsTheServersRecordsNewestFirst) {
     ASSERT_TRUE(cash.game.StepUntil([&] { return View(cash).RecordItems().size() == 2; }));
     cash.game.Pass(0.5);
     EXPECT_EQ(View(cash).RecordItems().size(), 2u);
-    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_moneyrecord/list")->ChildCount(), 2u);
+    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_moneyrecord/list/content")->ChildCount(), 2u);
 }
 
 TEST(MoneyRecordView, NoRecordsShowsTheEmptyHint) {
@@ -98,32 +98,22 @@ TEST(MoneyRecordView, AWithdrawalOfNoConfiguredAmountShowsThePaidAmountAlone) {
     EXPECT_FALSE(cash.Shown("ui_moneyrecord/empty"));
 }
 
-TEST(MoneyRecordView, MoreRowsThanFitArePaged) {
+TEST(MoneyRecordView, EveryRecordShowsInOneListWithoutPages) {
     CashGame cash;
     cash.LogIn();
     OpenEmpty(cash);
-    std::string records;
+    wire::RecordResp answer;
     for (int i = 0; i < 8; ++i) {
-        records += std::string(i ? "," : "") + R"({"time":"2026-12-2)" + std::to_string(i) +
-                   R"( 10:00","rmb":0.1,"redPocketType":1})";
+        answer.records.push_back({"2026-12-2" + std::to_string(i) + " 10:00", 0.1f, 1});
     }
     HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData,
-                 R"({"records":[)" + records + "]}");
+                 engine::ToJson(answer));
+    cash.game.Step();
     ASSERT_EQ(View(cash).RecordItems().size(), 8u);
-    EXPECT_TRUE(cash.Shown("ui_moneyrecord/pager"));
-    EXPECT_EQ(cash.Label("ui_moneyrecord/pager/info"), "1/2");
-    EXPECT_TRUE(cash.Shown(Row(5, "type")));
-    EXPECT_FALSE(cash.Shown(Row(6, "type")));
-    EXPECT_FALSE(cash.game.World().Click("UIRoot/ui_moneyrecord/pager/last")) << "first page";
-
-    cash.Tap("ui_moneyrecord/pager/next");
-    EXPECT_EQ(cash.Label("ui_moneyrecord/pager/info"), "2/2");
-    EXPECT_FALSE(cash.Shown(Row(0, "type")));
-    EXPECT_TRUE(cash.Shown(Row(7, "type")));
-    EXPECT_FALSE(cash.game.World().Click("UIRoot/ui_moneyrecord/pager/next")) << "last page";
-    cash.game.Screenshot("ui_moneyrecord_page2");
-    cash.Tap("ui_moneyrecord/pager/last");
-    EXPECT_EQ(View(cash).Page(), 0);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_TRUE(cash.Shown(Row(i, "type"))) << i;
+    }
+    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_moneyrecord/pager"), nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kView = "canvas/ui_rankView";
 
 std::string Entry(int i) {
-    return std::string(kView) + "/grid/entry_" + std::to_string(i);
+    return std::string(kView) + "/grid/content/entry_" + std::to_string(i);
 }
 
 /// An answer of `count` entries ranked from `firstRank` on, at levels 30, 29, ...
@@ -128,11 +128,11 @@ TEST_F(RankViewTest, ReopeningRefillsTheSameWidgetsWithPageOneOfTheNewAnswer) {
     game.Tap(std::string(kView) + "/pager/next");
     game.Tap(std::string(kView) + "/close");
     EXPECT_FALSE(Active(kView));
-    const std::size_t children = Object(std::string(kView) + "/grid").ChildCount();
+    const std::size_t children = Object(std::string(kView) + "/grid/content").ChildCount();
     EXPECT_EQ(children, 11u) << "the template and 10 entries";
 
     OpenAndWait();
-    EXPECT_EQ(Object(std::string(kView) + "/grid").ChildCount(), children);
+    EXPECT_EQ(Object(std::string(kView) + "/grid/content").ChildCount(), children);
     EXPECT_EQ(Rank().CurrentPage(), 1);
     EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "1/5");
     EXPECT_EQ(Medal(1), "sprites/medal_gold.svg");

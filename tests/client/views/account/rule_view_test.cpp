@@ -15,7 +15,7 @@ struct RuleViewTest : ::testing::Test, side_test::SideSession {
     void SetUp() override { game.LogIn(); }
 
     RuleView& Rules() { return View<RuleView>("ui_rule"); }
-    engine::GameObject& Grid() { return Object("canvas/ui_rule/grid"); }
+    engine::GameObject& Grid() { return Object("canvas/ui_rule/grid/content"); }
     /// Rows in the grid that are not on their way out.
     int Rows() {
         int rows = 0;
@@ -45,7 +45,7 @@ TEST_F(RuleViewTest, EachPageShowsItsNumberedRulesAndTheCloseButtonClearsThem) {
         EXPECT_EQ(Label("canvas/ui_rule/header/title"), Text(c.title));
         ASSERT_EQ(Rows(), c.rows);
         for (int n = 1; n <= c.rows; ++n) {
-            const std::string row = "canvas/ui_rule/grid/rule_" + std::to_string(n);
+            const std::string row = "canvas/ui_rule/grid/content/rule_" + std::to_string(n);
             const std::string number = std::to_string(n);
             EXPECT_EQ(Label(row + "/title"),
                       Text("rule_" + std::string(c.prefix) + "_title_" + number));
@@ -53,8 +53,8 @@ TEST_F(RuleViewTest, EachPageShowsItsNumberedRulesAndTheCloseButtonClearsThem) {
                       Text("rule_" + std::string(c.prefix) + "_des_" + number));
         }
         // Stacked from the top, each row below the one before.
-        EXPECT_GT(Object("canvas/ui_rule/grid/rule_1").WorldPosition().y,
-                  Object("canvas/ui_rule/grid/rule_2").WorldPosition().y);
+        EXPECT_GT(Object("canvas/ui_rule/grid/content/rule_1").WorldPosition().y,
+                  Object("canvas/ui_rule/grid/content/rule_2").WorldPosition().y);
         game.Screenshot("ui_rule_" + std::string(c.prefix));
         game.Tap("canvas/ui_rule/close");
         EXPECT_FALSE(Active("canvas/ui_rule"));

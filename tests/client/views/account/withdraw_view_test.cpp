@@ -48,12 +48,12 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     EarnAndOpenWithdrawal(cash);
     EXPECT_EQ(cash.Label("ui_withdraw/balance/money"), "1.00元");
     EXPECT_EQ(ShownIds(cash), (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_EQ(cash.Label("ui_withdraw/options/option_1/unactive/amount"), "0.3元");
-    EXPECT_EQ(cash.Label("ui_withdraw/options/option_2/active/amount"), "1元");
-    EXPECT_EQ(cash.Label("ui_withdraw/options/option_2/actual"), "到账0.95元");
+    EXPECT_EQ(cash.Label("ui_withdraw/options/content/option_1/unactive/amount"), "0.3元");
+    EXPECT_EQ(cash.Label("ui_withdraw/options/content/option_2/active/amount"), "1元");
+    EXPECT_EQ(cash.Label("ui_withdraw/options/content/option_2/actual"), "到账0.95元");
     for (const char* option : {"option_1", "option_2", "option_3"}) {
-        EXPECT_TRUE(cash.Shown(std::string("ui_withdraw/options/") + option + "/unactive"));
-        EXPECT_FALSE(cash.Shown(std::string("ui_withdraw/options/") + option + "/active"));
+        EXPECT_TRUE(cash.Shown(std::string("ui_withdraw/options/content/") + option + "/unactive"));
+        EXPECT_FALSE(cash.Shown(std::string("ui_withdraw/options/content/") + option + "/active"));
     }
 
     cash.Tap("ui_withdraw/confirm");
@@ -62,7 +62,7 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     cash.ClearToast();
 
     // Too little cash for 5: nothing is sent.
-    cash.Tap("ui_withdraw/options/option_3");
+    cash.Tap("ui_withdraw/options/content/option_3");
     cash.Tap("ui_withdraw/confirm");
     EXPECT_EQ(cash.Toast(), "余额不足，多领些红包再来吧");
     EXPECT_EQ(cash.SentCount("withdraw"), 0u);
@@ -70,12 +70,12 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     cash.ClearToast();
 
     // Choosing another option moves the selected look; choosing it again changes nothing.
-    cash.Tap("ui_withdraw/options/option_2");
-    cash.Tap("ui_withdraw/options/option_2");
-    EXPECT_TRUE(cash.Shown("ui_withdraw/options/option_2/active"));
-    EXPECT_FALSE(cash.Shown("ui_withdraw/options/option_2/unactive"));
-    EXPECT_FALSE(cash.Shown("ui_withdraw/options/option_3/active"));
-    EXPECT_TRUE(cash.Shown("ui_withdraw/options/option_3/unactive"));
+    cash.Tap("ui_withdraw/options/content/option_2");
+    cash.Tap("ui_withdraw/options/content/option_2");
+    EXPECT_TRUE(cash.Shown("ui_withdraw/options/content/option_2/active"));
+    EXPECT_FALSE(cash.Shown("ui_withdraw/options/content/option_2/unactive"));
+    EXPECT_FALSE(cash.Shown("ui_withdraw/options/content/option_3/active"));
+    EXPECT_TRUE(cash.Shown("ui_withdraw/options/content/option_3/unactive"));
     cash.game.Screenshot("ui_withdraw");
 
     // A second confirm before the answer asks nothing more.
@@ -94,7 +94,7 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].arguments, (engine::HostArguments{1.0f}));
     cash.game.Step();
-    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_withdraw/options")->ChildCount(), 2u)
+    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_withdraw/options/content")->ChildCount(), 2u)
         << "the old copies are gone by the next frame";
 }
 
@@ -106,7 +106,7 @@ TEST(WithDrawView, NoOptionLeftAsksToChoose) {
     });
     cash.LogIn();
     EarnAndOpenWithdrawal(cash);
-    cash.Tap("ui_withdraw/options/option_7");
+    cash.Tap("ui_withdraw/options/content/option_7");
     cash.Tap("ui_withdraw/confirm");
     ASSERT_TRUE(cash.game.StepUntil([&] { return View(cash).Toggles().empty(); }));
     EXPECT_FLOAT_EQ(cash.GetPlayer().Rmb(), 0.2f);

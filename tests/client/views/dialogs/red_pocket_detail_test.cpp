@@ -29,7 +29,7 @@ RedPocketDetailView& DetailView(DialogGame& game) {
 /// The rows under the list that are not on their way out.
 std::vector<engine::GameObject*> LiveRows(DialogGame& game) {
     std::vector<engine::GameObject*> rows;
-    engine::GameObject* list = game.World().Find(DialogGame::InScene(At("list")));
+    engine::GameObject* list = game.World().Find(DialogGame::InScene(At("list/content")));
     for (std::size_t i = 0; list && i < list->ChildCount(); ++i) {
         if (!list->Child(i).IsDestroyRequested()) {
             rows.push_back(&list->Child(i));
