@@ -162,6 +162,7 @@ class BareReplay {
     bool Ready() const { return _ready; }
 
     void Frame() {
+        SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
         for (std::size_t i = 0; i < _frame.calls.size(); ++i) {
@@ -195,6 +196,9 @@ class BareReplay {
                                            call.tint.a);
                     SDL_RenderFillRectsF(_renderer, call.dots.data(),
                                          static_cast<int>(call.dots.size()));
+                    break;
+                case engine::DrawCall::Kind::Clip:
+                    SDL_RenderSetClipRect(_renderer, &call.clip);
                     break;
             }
         }

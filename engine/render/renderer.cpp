@@ -120,6 +120,15 @@ float Scale(float a, float b) {
     return std::sqrt(a * a + b * b);
 }
 
+// Where a label's text may reach: its text can spill out of its rectangle, so a label is left
+// out only when its rectangle, grown on every side by its own size and a line, misses its clip.
+// A picture stays inside its rectangle.
+Rect WithSpill(const Rect& label, std::int32_t fontSize) {
+    const float line = static_cast<float>(std::max<std::int32_t>(fontSize, 0));
+    return {label.x - label.width - line, label.y - label.height - line, 3 * label.width + 2 * line,
+            3 * label.height + 2 * line};
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::Create(RendererSettings settings, Log& log,
@@ -224,23 +233,45 @@ void Renderer::Render(World& world) {
     SDL_RenderClear(_renderer);
     // Nothing drawn outside the logical screen shows in the bars around it.
     const Vector2 logical = Canvas::kScreenSize;
-    const SDL_Rect screenArea{static_cast<int>(std::lround(_screen.offsetX)),
-                              static_cast<int>(std::lround(_screen.offsetY)),
-                              static_cast<int>(std::lround(logical.x * _screen.scale)),
-                              static_cast<int>(std::lround(logical.y * _screen.scale))};
-    SDL_RenderSetClipRect(_renderer, &screenArea);
+    _screenArea = {static_cast<int>(std::lround(_screen.offsetX)),
+                   static_cast<int>(std::lround(_screen.offsetY)),
+                   static_cast<int>(std::lround(logical.x * _screen.scale)),
+                   static_cast<int>(std::lround(logical.y * _screen.scale))};
+    SDL_RenderSetClipRect(_renderer, &_screenArea);
 
-    for (GameObject* object : DrawOrder(world)) {
+    const DrawList drawn = ClippedDrawOrder(world);
+    int clip = DrawList::kUnclipped;
+    bool clipShows = true;
+    for (const ClippedObject& entry : drawn.objects) {
+        const Rect* within = entry.clip == DrawList::kUnclipped
+                                 ? nullptr
+                                 : &drawn.clips[static_cast<std::size_t>(entry.clip)];
+        if (entry.clip != clip) {
+            clip = entry.clip;
+            clipShows = ClipTo(within);
+        }
+        if (!clipShows) {
+            continue;
+        }
+        GameObject* object = entry.object;
+        const Rect bounds = within && object->ComponentCount() > 0 ? object->WorldRect() : Rect{};
         for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
             Component& component = object->ComponentAt(i);
             if (const auto* image = dynamic_cast<const Image*>(&component)) {
-                DrawImage(world, *image);
+                if (!within || bounds.Overlaps(*within)) {
+                    DrawImage(world, *image);
+                }
             } else if (auto* label = dynamic_cast<Text*>(&component)) {
-                DrawLabel(world, *label);
+                if (!within || WithSpill(bounds, label->FontSize()).Overlaps(*within)) {
+                    DrawLabel(world, *label);
+                }
             } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(&component)) {
                 DrawParticles(*particles);
             }
         }
+    }
+    if (clip != DrawList::kUnclipped) {
+        ClipTo(nullptr);
     }
 
     std::erase_if(_labels, [](const auto& item) { return !item.second.label; });
@@ -262,6 +293,29 @@ void Renderer::Render(World& world) {
         SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
     }
     SDL_RenderPresent(_renderer);
+}
+
+bool Renderer::ClipTo(const Rect* clip) {
+    SDL_Rect area = _screenArea;
+    if (clip) {
+        // Pixels run down from the top: the rectangle's top edge is its smaller y.
+        const Vector2 topLeft = _screen.ToPixels({clip->x, clip->y + clip->height, 0});
+        const Vector2 bottomRight = _screen.ToPixels({clip->x + clip->width, clip->y, 0});
+        const auto pixel = [](float at) { return static_cast<int>(std::lround(at)); };
+        const SDL_Rect pixels{pixel(topLeft.x), pixel(topLeft.y),
+                              pixel(bottomRight.x) - pixel(topLeft.x),
+                              pixel(bottomRight.y) - pixel(topLeft.y)};
+        if (clip->Empty() || !SDL_IntersectRect(&_screenArea, &pixels, &area)) {
+            return false;  // SDL would take an empty rectangle as no clip at all
+        }
+    }
+    SDL_RenderSetClipRect(_renderer, &area);
+    if (_recording) {
+        DrawCall& call = _recording->emplace_back();
+        call.kind = DrawCall::Kind::Clip;
+        call.clip = area;
+    }
+    return true;
 }
 
 bool Renderer::SaveScreenshot(const std::filesystem::path& path, std::string* error) {

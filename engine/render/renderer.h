@@ -7,8 +7,11 @@
 // colour and alpha times HierarchyAlpha, horizontal, vertical and radial fills, the "grey"
 // material, labels through SDL2_ttf (alignment, wrapping, one CJK font, text textures cached),
 // mesh modifiers on labels and the "outline" material they carry (OutlineEx), particles as small
-// dots, rotation and scale of every object. Not yet: masks and clipping, other shaders, label
-// rich text, particle colours and sprites.
+// dots, rotation and scale of every object, and clipping: everything below a scroll view's
+// viewport is drawn inside that viewport's rectangle only (an SDL clip rectangle through the
+// letterbox fit; nested viewports intersect; a rotated viewport clips to its bounds), and what
+// lies wholly outside its clip is not drawn at all, so a long list costs what it shows. Not yet:
+// masks, other shaders, label rich text, particle colours and sprites.
 #pragma once
 
 #include <SDL.h>
@@ -76,7 +79,7 @@ struct RenderStats {
 /// One drawing call of a frame with what its texture was made from, kept while recording is on
 /// (Renderer::RecordDraws) so that a benchmark can repeat the same work with SDL alone.
 struct DrawCall {
-    enum class Kind { Fill, Copy, Triangles, Dots };
+    enum class Kind { Fill, Copy, Triangles, Dots, Clip };
     enum class Source { None, Sprite, Text, Picture };
     Kind kind = Kind::Fill;
     Source source = Source::None;
@@ -99,6 +102,8 @@ struct DrawCall {
     // Triangles: the vertices as sent; Dots: one rectangle each.
     std::vector<SDL_Vertex> vertices;
     std::vector<SDL_FRect> dots;
+    /// Clip: the rectangle drawing is clipped to from here on.
+    SDL_Rect clip{};
 };
 
 class Renderer {
@@ -149,6 +154,9 @@ class Renderer {
     SDL_Texture* RuntimeTexture(const std::shared_ptr<const Texture>& picture);
     void DrawLabel(World& world, Text& label);
     void DrawParticles(const ParticleSystem& particles);
+    /// Clips what follows to `clip` (world units) within the logical screen, or to the screen
+    /// alone; false when nothing of it shows.
+    bool ClipTo(const Rect* clip);
     const Material* MaterialOf(World& world, const std::string& path);
     void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
                   DrawCall::Source source = DrawCall::Source::None);
@@ -156,6 +164,7 @@ class Renderer {
 
     RendererSettings _settings;
     ScreenSpace _screen;
+    SDL_Rect _screenArea{};  // the logical screen in pixels, inside the bars
     SDL_Window* _window = nullptr;
     SDL_Surface* _surface = nullptr;  // offscreen output
     SDL_Renderer* _renderer = nullptr;
