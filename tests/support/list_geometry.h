@@ -1,17 +1,19 @@
 // How a scrolling list lies on the screen, for the screen tests: the rows its content shows, a
-// check that they lie apart inside a content whose height fits them, and whether an object is
-// within the viewport that holds it (ScrollViewOf). Rectangles
+// check that they lie apart inside a content whose height fits them, whether an object is within
+// the viewport that holds it (ScrollViewOf), and a finger swiping a list to its end. Rectangles
 // are world rectangles (GameObject::WorldRect), so a scrolled list is measured where it shows.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/ui/list_start.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/testing/test_world.h"
 #include "engine/ui/scroll_view.h"
 
 namespace test {
@@ -87,6 +89,35 @@ inline std::string RowsFitContent(const engine::GameObject& content, float slack
 inline bool WithinViewport(const engine::GameObject& object) {
     const engine::ScrollView* scroll = ScrollViewOf(object);
     return scroll && Inside(object.WorldRect(), scroll->Owner().WorldRect());
+}
+
+/// The scroll view on the object at `viewport`, or null.
+inline engine::ScrollView* ScrollViewAt(engine::TestWorld& world, std::string_view viewport) {
+    engine::GameObject* object = world.Find(viewport);
+    return object ? object->GetComponent<engine::ScrollView>() : nullptr;
+}
+
+/// Swipes the list at `viewport` upwards with a finger, one swipe at a time, letting each fling
+/// come to rest, until the list rests at its end; false when a swipe is no drag or the end is
+/// not reached within `swipes`.
+inline bool SwipeToEnd(engine::TestWorld& world, std::string_view viewport, int swipes = 40) {
+    engine::ScrollView* scroll = ScrollViewAt(world, viewport);
+    if (!scroll) {
+        return false;
+    }
+    const float length = world.Find(viewport)->Transform().size.y;
+    for (int swipe = 0; swipe < swipes; ++swipe) {
+        if (!world.Drag(viewport, {0, length * 0.6f})) {
+            return false;
+        }
+        for (int frame = 0; frame < 600 && scroll->IsMoving(); ++frame) {
+            world.Step();
+        }
+        if (scroll->NormalizedPosition() >= 0.999f) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace test

@@ -4,6 +4,7 @@
 
 #include "client/net/server_call.h"
 #include "engine/json/json_writer.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/withdraw_session.h"
 #include "wire/api_calls.h"
 
@@ -98,22 +99,49 @@ TEST(MoneyRecordView, AWithdrawalOfNoConfiguredAmountShowsThePaidAmountAlone) {
     EXPECT_FALSE(cash.Shown("ui_moneyrecord/empty"));
 }
 
-TEST(MoneyRecordView, EveryRecordShowsInOneListWithoutPages) {
+// Fifty records of a long-playing player, as the server writes them: one list, no pages, each
+// row below the last inside a content of their height; a finger takes it to the last row, and
+// the next opening starts at the first again.
+TEST(MoneyRecordView, FiftyRecordsScrollInOneListWithoutPages) {
     CashGame cash;
     cash.LogIn();
     OpenEmpty(cash);
     wire::RecordResp answer;
-    for (int i = 0; i < 8; ++i) {
-        answer.records.push_back({"2026-12-2" + std::to_string(i) + " 10:00", 0.1f, 1});
+    for (int i = 0; i < 50; ++i) {
+        const bool withdrawal = i % 7 == 0;
+        answer.records.push_back({"2026-12-" + std::to_string(10 + i % 20) + " 10:00",
+                                  withdrawal ? -5.0f : 0.01f * static_cast<float>(i + 1),
+                                  withdrawal ? 5 : 1 + i % 4});
     }
-    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData,
-                 engine::ToJson(answer));
+    const std::string json = engine::ToJson(answer);
+    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData, json);
     cash.game.Step();
-    ASSERT_EQ(View(cash).RecordItems().size(), 8u);
-    for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_TRUE(cash.Shown(Row(i, "type"))) << i;
-    }
+    ASSERT_EQ(View(cash).RecordItems().size(), 50u);
     EXPECT_EQ(cash.game.World().Find("UIRoot/ui_moneyrecord/pager"), nullptr);
+    const engine::GameObject& content =
+        *cash.game.World().Find("UIRoot/ui_moneyrecord/list/content");
+    EXPECT_EQ(test::ListRows(content).size(), 50u);
+    EXPECT_EQ(test::RowsFitContent(content, 8.5f), "");
+    const engine::GameObject& first = *View(cash).RecordItems().front();
+    const engine::GameObject& last = *View(cash).RecordItems().back();
+    EXPECT_TRUE(test::WithinViewport(first));
+    EXPECT_FALSE(test::WithinViewport(last));
+    EXPECT_TRUE(cash.Shown("ui_moneyrecord/list_bar")) << "the bar tells there is more";
+
+    ASSERT_TRUE(test::SwipeToEnd(cash.game.World(), "UIRoot/ui_moneyrecord/list"));
+    EXPECT_TRUE(test::WithinViewport(last));
+    EXPECT_FALSE(test::WithinViewport(first));
+    cash.game.Screenshot("ui_moneyrecord_50_end");
+
+    cash.Tap("ui_moneyrecord/close");
+    UIManager::Instance()->ShowUI("ui_moneyrecord", {});
+    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData, json);
+    cash.game.Step();
+    ASSERT_EQ(View(cash).RecordItems().size(), 50u);
+    EXPECT_TRUE(test::WithinViewport(*View(cash).RecordItems().front())) << "back at the top";
+    EXPECT_FLOAT_EQ(
+        test::ScrollViewAt(cash.game.World(), "UIRoot/ui_moneyrecord/list")->NormalizedPosition(),
+        0);
 }
 
 }  // namespace

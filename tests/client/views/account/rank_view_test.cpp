@@ -10,6 +10,7 @@
 #include "client/views/account/building_info_view.h"
 #include "client/views/account/rank_item_info.h"
 #include "engine/json/json_writer.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/side_screen_session.h"
 #include "wire/api_calls.h"
 
@@ -221,6 +222,34 @@ TEST_F(RankViewTest, AnUnreadableAnswerLeavesTheViewAsItWas) {
     EXPECT_EQ(Number(1), second);
     EXPECT_EQ(VisibleEntries(), 10);
     EXPECT_EQ(World().Log().CountContaining(engine::LogLevel::Error, "rank answer ignored"), 1);
+}
+
+// The server's fifty entries, page by page: the ten of a page lie apart in a content of their
+// height, all within the list without scrolling; a page of none shows the empty tip instead.
+TEST_F(RankViewTest, EveryPageOfTenFitsTheListAndAnEmptyOneSaysSo) {
+    OpenAndWait();
+    const std::string list = std::string(kView) + "/grid";
+    for (int page = 1; page <= 5; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(test::RowsFitContent(Object(list + "/content"), 0.5f), "");
+        EXPECT_EQ(test::ListRows(Object(list + "/content")).size(), 10u);
+        for (int i = 1; i <= 10; ++i) {
+            EXPECT_TRUE(test::WithinViewport(Object(Entry(i)))) << i;
+        }
+        EXPECT_FALSE(Active(std::string(kView) + "/empty"));
+        game.Tap(std::string(kView) + "/pager/next");
+        game.Step();
+    }
+    EXPECT_FLOAT_EQ(test::ScrollViewAt(World(), list)->NormalizedPosition(), 0);
+
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(0));
+    game.Step();
+    EXPECT_EQ(VisibleEntries(), 0);
+    EXPECT_TRUE(Active(std::string(kView) + "/empty"));
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(12));
+    game.Tap(std::string(kView) + "/pager/next");
+    EXPECT_EQ(VisibleEntries(), 2);
+    EXPECT_FALSE(Active(std::string(kView) + "/empty"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/views/account/rule_type.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/side_screen_session.h"
 
 namespace {
@@ -52,9 +53,15 @@ TEST_F(RuleViewTest, EachPageShowsItsNumberedRulesAndTheCloseButtonClearsThem) {
             EXPECT_EQ(Label(row + "/content"),
                       Text("rule_" + std::string(c.prefix) + "_des_" + number));
         }
-        // Stacked from the top, each row below the one before.
+        // Stacked from the top, each row below the one before, in a content of their height
+        // that starts at the top of the list.
         EXPECT_GT(Object("canvas/ui_rule/grid/content/rule_1").WorldPosition().y,
                   Object("canvas/ui_rule/grid/content/rule_2").WorldPosition().y);
+        game.Step();
+        EXPECT_EQ(test::RowsFitContent(Grid(), 0.5f), "");
+        EXPECT_TRUE(test::WithinViewport(Object("canvas/ui_rule/grid/content/rule_1")));
+        EXPECT_FLOAT_EQ(test::ScrollViewAt(World(), "canvas/ui_rule/grid")->NormalizedPosition(),
+                        0);
         game.Screenshot("ui_rule_" + std::string(c.prefix));
         game.Tap("canvas/ui_rule/close");
         EXPECT_FALSE(Active("canvas/ui_rule"));

@@ -4,6 +4,7 @@
 
 #include "client/views/account/rule_type.h"
 #include "client/views/account/withdraw_toggle.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/withdraw_session.h"
 
 namespace cash_test {
@@ -135,6 +136,57 @@ TEST(WithDrawView, DoorsOpenTheRecordsAndTheWithdrawalRules) {
     cash.game.Step();
     cash.Tap("ui_withdraw/record");
     EXPECT_EQ(cash.Current(), "ui_moneyrecord");
+}
+
+// As many options as a server may offer, from its configuration: the options lie apart in rows
+// inside a content of their height, in an area clear of the title, the note, the rules button
+// and the confirm button; the nine real-world options show without scrolling, more scroll and
+// the last one takes a tap, and none shows the empty tip. Each opening starts at the first row.
+TEST(WithDrawView, AnyNumberOfOptionsFitsTheScrollingArea) {
+    for (const std::int32_t count : {0, 1, 5, 9, 50}) {
+        SCOPED_TRACE(count);
+        CashGame cash([count](server::Balance& balance) {
+            balance.withdraw.clear();
+            for (std::int32_t id = 1; id <= count; ++id) {
+                const float amount = 0.5f * static_cast<float>(id);
+                balance.withdraw.push_back({id, amount, amount * 0.95f});
+            }
+        });
+        cash.LogIn();
+        cash.Open("ui_withdraw");
+        cash.game.Step();
+        engine::TestWorld& world = cash.game.World();
+        ASSERT_EQ(View(cash).Toggles().size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(cash.Shown("ui_withdraw/options_empty"), count == 0);
+        const engine::GameObject& viewport = *world.Find("UIRoot/ui_withdraw/options");
+        for (const char* neighbour : {"options_title", "note", "rule", "confirm"}) {
+            EXPECT_FALSE(test::Overlap(
+                viewport.WorldRect(),
+                world.Find("UIRoot/ui_withdraw/" + std::string(neighbour))->WorldRect()))
+                << neighbour;
+        }
+        const engine::GameObject& content = *world.Find("UIRoot/ui_withdraw/options/content");
+        EXPECT_EQ(test::RowsFitContent(content, 8.5f), "");
+        if (count == 0) {
+            continue;
+        }
+        const std::string last = "ui_withdraw/options/content/option_" + std::to_string(count);
+        EXPECT_EQ(test::WithinViewport(*world.Find("UIRoot/" + last)), count <= 9);
+        if (count > 9) {
+            ASSERT_TRUE(test::SwipeToEnd(world, "UIRoot/ui_withdraw/options"));
+            EXPECT_TRUE(test::WithinViewport(*world.Find("UIRoot/" + last)));
+            cash.game.Screenshot("ui_withdraw_50_end");
+        }
+        cash.Tap(last);
+        EXPECT_TRUE(View(cash).Toggles().back()->IsOn());
+
+        cash.Tap("ui_withdraw/close");
+        cash.Open("ui_withdraw");
+        EXPECT_FLOAT_EQ(
+            test::ScrollViewAt(world, "UIRoot/ui_withdraw/options")->NormalizedPosition(), 0);
+        EXPECT_TRUE(
+            test::WithinViewport(*world.Find("UIRoot/ui_withdraw/options/content/option_1")));
+    }
 }
 
 }  // namespace
