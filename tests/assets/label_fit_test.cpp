@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,12 @@ const Place kPlaces[] = {
     {"UIRoot/ui_setting/frame/content/id/value", Fit::Shrink},
 };
 
+// The start page, before the login: the server's refusal text and the retry line.
+const Place kStartPlaces[] = {
+    {"StartPage/tips/line", Fit::Shrink},
+    {"StartPage/retry/line", Fit::Shrink},
+};
+
 // Below this a shrunk label no longer reads on a phone.
 constexpr int kLeastReadable = 12;
 
@@ -120,23 +127,10 @@ bool ShowsTextOrTakesTaps(const engine::GameObject& object) {
     return object.GetComponent<engine::Text>() || object.GetComponent<engine::Selectable>();
 }
 
-class LabelFitTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        _game = std::make_unique<test::GameSession>();
-        _game->LogIn();
-    }
-    static void TearDownTestSuite() { _game.reset(); }
-
-    static std::unique_ptr<test::GameSession> _game;
-};
-
-std::unique_ptr<test::GameSession> LabelFitTest::_game;
-
-TEST_F(LabelFitTest, EveryNameAmountAndServerTextSaysHowItFits) {
-    for (const Place& place : kPlaces) {
+void CheckModes(engine::TestWorld& world, std::span<const Place> places) {
+    for (const Place& place : places) {
         SCOPED_TRACE(place.path);
-        const engine::GameObject* object = _game->World().Find(place.path);
+        const engine::GameObject* object = world.Find(place.path);
         ASSERT_NE(object, nullptr);
         const auto* label = object->GetComponent<engine::Text>();
         ASSERT_NE(label, nullptr);
@@ -157,14 +151,13 @@ TEST_F(LabelFitTest, EveryNameAmountAndServerTextSaysHowItFits) {
     }
 }
 
-TEST_F(LabelFitTest, EveryOneStaysInItsPlaceClearOfItsNeighbours) {
-    for (const Place& place : kPlaces) {
+void CheckPlaces(engine::TestWorld& world, std::span<const Place> places) {
+    for (const Place& place : places) {
         SCOPED_TRACE(place.path);
-        const engine::GameObject* object = _game->World().Find(place.path);
+        const engine::GameObject* object = world.Find(place.path);
         ASSERT_NE(object, nullptr);
         ASSERT_NE(object->Parent(), nullptr);
-        const engine::GameObject* area =
-            place.within ? _game->World().Find(place.within) : object->Parent();
+        const engine::GameObject* area = place.within ? world.Find(place.within) : object->Parent();
         ASSERT_NE(area, nullptr);
         const engine::Rect rect = object->WorldRect();
         EXPECT_TRUE(test::Inside(rect, area->WorldRect()))
@@ -177,6 +170,34 @@ TEST_F(LabelFitTest, EveryOneStaysInItsPlaceClearOfItsNeighbours) {
             }
         }
     }
+}
+
+class LabelFitTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        _game = std::make_unique<test::GameSession>();
+        _game->LogIn();
+    }
+    static void TearDownTestSuite() { _game.reset(); }
+
+    static std::unique_ptr<test::GameSession> _game;
+};
+
+std::unique_ptr<test::GameSession> LabelFitTest::_game;
+
+TEST_F(LabelFitTest, EveryNameAmountAndServerTextSaysHowItFits) {
+    CheckModes(_game->World(), kPlaces);
+}
+
+TEST_F(LabelFitTest, EveryOneStaysInItsPlaceClearOfItsNeighbours) {
+    CheckPlaces(_game->World(), kPlaces);
+}
+
+TEST(LabelFitStartTest, TheStartPagesServerTextsFitTheirPlaces) {
+    test::GameSession game;
+    game.Start();
+    CheckModes(game.World(), kStartPlaces);
+    CheckPlaces(game.World(), kStartPlaces);
 }
 
 }  // namespace
