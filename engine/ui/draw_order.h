@@ -12,6 +12,7 @@
 // viewport, the rectangle's bounds), and a viewport inside another shows only where both do.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
