@@ -18,7 +18,9 @@ struct FieldList {
 const FieldList kFieldLists[] = {
     {"Canvas", {"SortOrder", "AdditionalShaderChannels"}},
     {"Image", {"Sprite", "Color", "FillMethod", "FillAmount", "Material", "RaycastTarget"}},
-    {"Text", {"Value", "FontSize", "Color", "Alignment", "Wrap", "RaycastTarget", "Material"}},
+    {"Text",
+     {"Value", "FontSize", "Color", "Alignment", "Wrap", "Overflow", "MinFontSize", "RaycastTarget",
+      "Material"}},
     {"Button", {"Interactable", "Target"}},
     {"Toggle", {"Interactable", "Target", "IsOn", "Checkmark"}},
     {"Slider", {"Value", "Fill"}},
