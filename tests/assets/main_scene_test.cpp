@@ -198,6 +198,9 @@ TEST_F(MainSceneTest, TheWithdrawHintBobsClearOfTheLevelTag) {
         highest = std::max(highest, place.y);
         EXPECT_FALSE(test::Overlap(place, tag->WorldRect())) << "frame " << frame;
         EXPECT_FALSE(test::Overlap(place, rain->WorldRect())) << "frame " << frame;
+        if (frame == 42) {
+            game.Screenshot("main_withdraw_hint_high");
+        }
     }
     EXPECT_GT(highest - lowest, 20) << "the bubble bobs";
     player.SetRmb(cash);
