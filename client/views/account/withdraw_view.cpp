@@ -84,6 +84,8 @@ void WithDrawView::InitView() {
         GetLog().Error("ui_withdraw: no option template or no content node");
         return;
     }
+    // The height first, so that the rows are placed from the top edge it leaves.
+    FitContent(player->GetWithDrawList().size());
     for (const auto& item : player->GetWithDrawList()) {
         engine::GameObject* copy = engine::Instantiate(*WithDrawGameObject, Content.Get());
         if (!copy) {
@@ -103,7 +105,6 @@ void WithDrawView::InitView() {
         _withDrawToggles.emplace_back(toggle);
         copy->SetActive(true);
     }
-    FitContent(_withDrawObjects.size());
     SetShown(EmptyTip, _withDrawObjects.empty());
 }
 
