@@ -5,18 +5,21 @@
 // Render/BareSdlMainPage repeats the drawing calls of one recorded main-page frame
 // (main_page_frame.h): the same fills, the same sprites rasterized by SDL2_image from the same
 // files at the same sizes, the same texts rendered once by SDL2_ttf at the same sizes, each
-// drawn at the same place with the same tint.
+// drawn at the same place with the same tint. Render/BareSdlScrollingList does the same for the
+// frames of a list being dragged (scroll_list_render_bench.cpp), one frame after another, each
+// clipped to the same rectangles as the renderer clipped it.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "bench/main_page_frame.h"
+#include "bench/recorded_frame.h"
 #include "engine/render/text_cache.h"
 
 namespace {
@@ -118,7 +121,7 @@ BENCHMARK(BM_BareSdl)
 /// The textures of a recorded frame, made with SDL2 alone, and the frame drawn from them.
 class BareReplay {
   public:
-    explicit BareReplay(const bench::MainPageFrame& frame) : _frame(frame) {
+    explicit BareReplay(const bench::RecordedFrame& frame) : _frame(frame) {
         _surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
         _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
         if (!_renderer || TTF_Init() != 0) {
@@ -162,6 +165,7 @@ class BareReplay {
     bool Ready() const { return _ready; }
 
     void Frame() {
+        SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
         for (std::size_t i = 0; i < _frame.calls.size(); ++i) {
@@ -195,6 +199,9 @@ class BareReplay {
                                            call.tint.a);
                     SDL_RenderFillRectsF(_renderer, call.dots.data(),
                                          static_cast<int>(call.dots.size()));
+                    break;
+                case engine::DrawCall::Kind::Clip:
+                    SDL_RenderSetClipRect(_renderer, &call.clip);
                     break;
             }
         }
@@ -284,7 +291,7 @@ class BareReplay {
         return texture;
     }
 
-    const bench::MainPageFrame& _frame;
+    const bench::RecordedFrame& _frame;
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _renderer = nullptr;
     bool _ttf = false;
@@ -298,23 +305,35 @@ class BareReplay {
 
 }  // namespace
 
-void bench::DrawBareSdlMainPage(benchmark::State& state, const MainPageFrame& frame) {
-    if (!frame.error.empty()) {
-        state.SkipWithError(frame.error.c_str());
+void bench::DrawBareSdlFrames(benchmark::State& state, std::span<const RecordedFrame> frames) {
+    if (frames.empty()) {
+        state.SkipWithError("no frame was recorded");
         return;
     }
-    BareReplay replay(frame);
-    if (!replay.Ready()) {
-        state.SkipWithError("no software renderer, font or sprite for the main page's frame");
-        return;
+    for (const RecordedFrame& frame : frames) {
+        if (!frame.error.empty()) {
+            state.SkipWithError(frame.error.c_str());
+            return;
+        }
     }
-    replay.Frame();
+    std::vector<std::unique_ptr<BareReplay>> replays;
+    for (const RecordedFrame& frame : frames) {
+        replays.push_back(std::make_unique<BareReplay>(frame));
+        if (!replays.back()->Ready()) {
+            state.SkipWithError("no software renderer, font or sprite for a recorded frame");
+            return;
+        }
+        replays.back()->Frame();
+    }
+    std::size_t next = 0;
     for (auto _ : state) {
-        replay.Frame();
+        replays[next]->Frame();
+        next = (next + 1) % replays.size();
     }
-    state.counters["sprites"] = frame.counts.spriteCopies;
-    state.counters["texts"] = frame.counts.textCopies;
-    state.counters["fills"] = frame.counts.fills;
-    state.counters["triangles"] = frame.counts.triangleDraws;
-    state.counters["dots"] = frame.counts.particleDots;
+    const engine::FrameDraws& counts = frames.front().counts;
+    state.counters["sprites"] = counts.spriteCopies;
+    state.counters["texts"] = counts.textCopies;
+    state.counters["fills"] = counts.fills;
+    state.counters["triangles"] = counts.triangleDraws;
+    state.counters["dots"] = counts.particleDots;
 }

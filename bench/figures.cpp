@@ -25,6 +25,11 @@ const std::vector<Figure>& Figures() {
              .anchor = "Render/BareSdlMainPage/min_time:0.500",
              .goal = 1.2,
              .goalText = "at most 1.2 x bare SDL2 drawing as many sprites and cached texts"});
+        add({.title = "A frame of a 50-row list being dragged, drawn offscreen at 720 x 1280",
+             .measured = "Render/ScrollingList/min_time:0.500",
+             .anchor = "Render/BareSdlScrollingList/min_time:0.500",
+             .goal = 1.2,
+             .goalText = "at most 1.2 x bare SDL2 drawing the same frames, clipped alike"});
         add({.title = "A busy frame (200 sprites, 60 cached labels) drawn offscreen at 720 x 1280",
              .measured = "Render/BusyFrame/CachedText/200/min_time:0.500",
              .anchor = "Render/BareSdl/200/min_time:0.500",

@@ -94,7 +94,7 @@ class MainPageGame {
     engine::World& World() { return *_world; }
     engine::Renderer& Renderer() { return *_renderer; }
 
-    void Record(bench::MainPageFrame& into) {
+    void Record(bench::RecordedFrame& into) {
         _renderer->RecordDraws(&into.calls);
         _renderer->Render(*_world);
         _renderer->RecordDraws(nullptr);
@@ -110,7 +110,7 @@ class MainPageGame {
     std::string _error;
 };
 
-bench::MainPageFrame recorded;
+bench::RecordedFrame recorded;
 bool haveRecording = false;
 
 void BM_MainPageRender(benchmark::State& state) {
@@ -146,7 +146,7 @@ BENCHMARK(BM_MainPageRender)->Name("Render/MainPage")->MinTime(0.5)->Unit(benchm
 
 // Registered here, after the frame it repeats, so that it repeats the very frame timed above.
 void BM_BareSdlMainPage(benchmark::State& state) {
-    bench::DrawBareSdlMainPage(state, bench::RecordedMainPageFrame());
+    bench::DrawBareSdlFrames(state, {&bench::RecordedMainPageFrame(), 1});
 }
 BENCHMARK(BM_BareSdlMainPage)
     ->Name("Render/BareSdlMainPage")
@@ -157,7 +157,7 @@ BENCHMARK(BM_BareSdlMainPage)
 
 namespace bench {
 
-const MainPageFrame& RecordedMainPageFrame() {
+const RecordedFrame& RecordedMainPageFrame() {
     if (!haveRecording) {
         MainPageGame game;
         if (game.Ready()) {

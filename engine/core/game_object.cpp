@@ -164,6 +164,10 @@ void GameObject::SetWorldPosition(Vector3 position) {
     _transform.localPosition = _parent ? WorldMap(*_parent).Invert(position) : position;
 }
 
+Vector3 GameObject::ToLocal(Vector3 world) const {
+    return WorldMap(*this).Invert(world);
+}
+
 Rect GameObject::WorldRect() const {
     const Affine map = WorldMap(*this);
     const float left = -_transform.pivot.x * _transform.size.x;

@@ -57,6 +57,8 @@ class GameObject final : public Object {
     /// The pivot's position in world units, through every parent's position, scale and rotation.
     Vector3 WorldPosition() const;
     void SetWorldPosition(Vector3 position);
+    /// A world point in the object's own space (origin at its pivot, in its own units).
+    Vector3 ToLocal(Vector3 world) const;
     /// The world-space bounds of the object's rectangle, for hit tests.
     Rect WorldRect() const;
 

@@ -49,6 +49,17 @@ struct Rect {
     bool Contains(Vector2 point) const {
         return point.x >= x && point.x <= x + width && point.y >= y && point.y <= y + height;
     }
+    /// No area at all (what two rectangles that do not meet have in common).
+    bool Empty() const { return width <= 0 || height <= 0; }
+    /// The part both rectangles cover; Empty when they do not overlap.
+    Rect Intersection(const Rect& other) const {
+        const float left = x > other.x ? x : other.x;
+        const float bottom = y > other.y ? y : other.y;
+        const float right = x + width < other.x + other.width ? x + width : other.x + other.width;
+        const float top = y + height < other.y + other.height ? y + height : other.y + other.height;
+        return {left, bottom, right > left ? right - left : 0, top > bottom ? top - bottom : 0};
+    }
+    bool Overlaps(const Rect& other) const { return !Intersection(other).Empty(); }
     friend bool operator==(Rect, Rect) = default;
 };
 

@@ -1,18 +1,79 @@
 #include "engine/input/pointer_input.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/ui/raycast.h"
 
 namespace engine {
 
 void PointerInput::Press(Vector2 point) {
+    if (_pressing && _dragStarted) {
+        EndDrag(_lastPoint);  // a second press without a release: the first is over
+    }
     DropStaleFocus();
     Selectable* target = SelectableAt(_world, point);
     _pressed = Ref<Selectable>(target);
     _pressing = true;
+    _pressPoint = _lastPoint = point;
+    _dragStarted = false;
+    _dragged.Reset();
+    _pressedViews.clear();
+    for (ScrollView* view : ScrollViewsAt(_world, point)) {
+        view->StopMovement();
+        _pressedViews.emplace_back(view);
+    }
     if (_focused && _focused != dynamic_cast<InputField*>(target)) {
         Unfocus();
     }
+}
+
+ScrollView* PointerInput::ViewToDrag(Vector2 moved) const {
+    const bool vertical = std::abs(moved.y) > kDragThreshold;
+    const bool horizontal = std::abs(moved.x) > kDragThreshold;
+    const auto along = [&](const ScrollView& view, bool canMove) {
+        return (vertical && view.Vertical && (!canMove || view.CanMove(true))) ||
+               (horizontal && view.Horizontal && (!canMove || view.CanMove(false)));
+    };
+    for (const bool canMove : {true, false}) {
+        for (const Ref<ScrollView>& ref : _pressedViews) {
+            ScrollView* view = ref.Get();
+            if (view && view->Owner().ActiveInHierarchy() && along(*view, canMove)) {
+                return view;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void PointerInput::Move(Vector2 point) {
+    if (!_pressing) {
+        return;
+    }
+    _lastPoint = point;
+    if (_dragStarted) {
+        if (ScrollView* view = _dragged.Get()) {
+            view->Drag(point);
+        }
+        return;
+    }
+    if (ScrollView* view = ViewToDrag(point - _pressPoint)) {
+        _dragStarted = true;
+        _dragged = Ref<ScrollView>(view);
+        _pressed.Reset();
+        // From the press, so that the content stays under the finger.
+        view->BeginDrag(_pressPoint);
+        view->Drag(point);
+    }
+}
+
+void PointerInput::EndDrag(Vector2 point) {
+    if (ScrollView* view = _dragged.Get()) {
+        view->EndDrag(point);
+    }
+    _dragged.Reset();
+    _dragStarted = false;
+    _pressedViews.clear();
 }
 
 void PointerInput::Release(Vector2 point) {
@@ -20,6 +81,11 @@ void PointerInput::Release(Vector2 point) {
         return;
     }
     _pressing = false;
+    _pressedViews.clear();
+    if (_dragStarted) {
+        EndDrag(point);
+        return;
+    }
     Selectable* pressed = _pressed.Get();
     _pressed.Reset();
     Selectable* target = SelectableAt(_world, point);
@@ -36,6 +102,18 @@ void PointerInput::Release(Vector2 point) {
 void PointerInput::Click(Vector2 point) {
     Press(point);
     Release(point);
+}
+
+void PointerInput::Wheel(Vector2 point, float notches) {
+    if (!std::isfinite(notches) || notches == 0) {
+        return;
+    }
+    for (ScrollView* view : ScrollViewsAt(_world, point)) {
+        if (view->CanMove(true) || view->CanMove(false)) {
+            view->Wheel(notches);
+            return;
+        }
+    }
 }
 
 void PointerInput::TypeText(std::string_view text) {

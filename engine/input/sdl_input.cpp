@@ -71,16 +71,48 @@ void SdlInput::Handle(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_MOUSEMOTION: {
+            // Only a drag moves the pointer; hovering does nothing.
+            const SDL_MouseMotionEvent& motion = event.motion;
+            if (motion.which == SDL_TOUCH_MOUSEID || (motion.state & SDL_BUTTON_LMASK) == 0) {
+                return;
+            }
+            _pointer.Move(Logical(motion.windowID, static_cast<float>(motion.x),
+                                  static_cast<float>(motion.y)));
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const SDL_MouseWheelEvent& wheel = event.wheel;
+            if (wheel.which == SDL_TOUCH_MOUSEID) {
+                return;
+            }
+            // Fractions of a notch from a touchpad where SDL has them.
+            float notches = wheel.preciseY != 0 ? wheel.preciseY : static_cast<float>(wheel.y);
+            if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                notches = -notches;
+            }
+            if (notches == 0) {
+                return;
+            }
+            // Away from the player (positive) scrolls towards the start, as the wheel does.
+            _pointer.Wheel(Logical(wheel.windowID, static_cast<float>(wheel.mouseX),
+                                   static_cast<float>(wheel.mouseY)),
+                           notches);
+            break;
+        }
         case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            // One finger is the pointer; others are ignored until it lifts.
+            // The first finger is the pointer: down, motion, up. Others are ignored, their motion
+            // and lifting too; lifting the first ends the press even while others stay down.
             const SDL_TouchFingerEvent& finger = event.tfinger;
+            const bool first = _fingerDown && finger.fingerId == _finger;
             if (event.type == SDL_FINGERDOWN && !_fingerDown) {
                 _fingerDown = true;
                 _finger = finger.fingerId;
-            } else if (event.type == SDL_FINGERUP && _fingerDown && finger.fingerId == _finger) {
+            } else if (event.type == SDL_FINGERUP && first) {
                 _fingerDown = false;
-            } else {
+            } else if (event.type != SDL_FINGERMOTION || !first) {
                 return;
             }
             int width = _width, height = _height;
@@ -92,6 +124,8 @@ void SdlInput::Handle(const SDL_Event& event) {
                                        finger.y * static_cast<float>(height));
             if (event.type == SDL_FINGERDOWN) {
                 _pointer.Press(at);
+            } else if (event.type == SDL_FINGERMOTION) {
+                _pointer.Move(at);
             } else {
                 _pointer.Release(at);
             }

@@ -1,7 +1,12 @@
 // The SDL event pump of a windowed World: once a frame, in the input stage, it drains SDL's
 // event queue into a PointerInput.
-//   - The left mouse button and the first finger on a touch screen press and release; window
-//     pixels become logical units through the same letterbox fit the renderer draws with.
+//   - The left mouse button and the first finger on a touch screen press, move and release (the
+//     mouse moves the pointer only while its left button is down); a second finger while the
+//     first is down is ignored, its motion and lifting too, and lifting the first ends the press
+//     even while others stay down. Window pixels become logical units through the same letterbox
+//     fit the renderer draws with.
+//   - The mouse wheel scrolls at the mouse's position (PointerInput::Wheel), by SDL's precise
+//     amount where it has one; away from the player is towards a list's start.
 //   - Text comes from SDL's text input, which is on only while an input field is focused (so an
 //     input method pops up for fields only). A composition in progress (SDL_TEXTEDITING) stays
 //     with the input method, which also takes Backspace and Enter meanwhile; the committed text

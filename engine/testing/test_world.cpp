@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/scene/scene_file.h"
+#include "engine/ui/draw_order.h"
 #include "engine/ui/raycast.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
@@ -97,18 +98,59 @@ GameObject* TestWorld::Find(std::string_view path) const {
     return root->Find(path.substr(slash + 1));
 }
 
-bool TestWorld::Click(std::string_view path) {
-    GameObject* object = Find(path);
+std::optional<Vector2> TestWorld::AimAt(std::string_view path) const {
+    const GameObject* object = Find(path);
     if (!object || !object->ActiveInHierarchy()) {
+        return std::nullopt;
+    }
+    Rect visible = object->WorldRect();
+    if (const std::optional<Rect> clip = ClipOf(*object)) {
+        visible = visible.Intersection(*clip);
+        if (visible.Empty()) {
+            return std::nullopt;
+        }
+    }
+    return Middle(visible);
+}
+
+bool TestWorld::Click(std::string_view path) {
+    const std::optional<Vector2> point = AimAt(path);
+    if (!point) {
         return false;
     }
-    Selectable* own = ClickTargetOf(*object);
-    const Vector2 point = Middle(object->WorldRect());
-    if (!own || SelectableAt(*_world, point) != own) {
+    Selectable* own = ClickTargetOf(*Find(path));
+    if (!own || SelectableAt(*_world, *point) != own) {
         return false;
     }
-    _pointer->Click(point);
+    _pointer->Click(*point);
     return true;
+}
+
+bool TestWorld::Drag(std::string_view path, Vector2 by, double seconds, int steps) {
+    const std::optional<Vector2> start = AimAt(path);
+    if (!start) {
+        return false;
+    }
+    steps = steps < 1 ? 1 : steps;
+    const double frame = seconds > 0 ? seconds / steps : 0;
+    _pointer->Press(*start);
+    Vector2 at = *start;
+    for (int step = 1; step <= steps; ++step) {
+        Step(frame);
+        at = *start + by * (static_cast<float>(step) / static_cast<float>(steps));
+        _pointer->Move(at);
+    }
+    const bool dragged = _pointer->IsDragging();
+    _pointer->Release(at);
+    Step(frame > 0 ? frame : 1.0 / 60);
+    return dragged;
+}
+
+void TestWorld::Wheel(std::string_view path, float notches) {
+    if (const std::optional<Vector2> point = AimAt(path)) {
+        _pointer->Wheel(*point, notches);
+    }
+    Step();
 }
 
 void TestWorld::Type(std::string_view text) {

@@ -1,8 +1,10 @@
 // A World for tests and the headless autoplay: a manual clock moved by chosen frame times, the
 // log captured, real scene files loaded, buttons clicked by path through the same hit test as a
-// finger (so a hidden or covered button cannot be clicked), labels, active flags and slider
+// finger (so a hidden or covered button, or a row scrolled out of its list, cannot be clicked),
+// lists dragged and wheeled as a finger and a mouse would, labels, active flags and slider
 // values read by path, and host callbacks injected. Paths start with a root object's name, in
-// the active scene or among the objects kept alive: "canvas/main/collect".
+// the active scene or among the objects kept alive: "canvas/main/collect". A tap, drag or wheel
+// aims at the middle of the object's visible part: its rectangle within the viewports above it.
 #pragma once
 
 #include <chrono>
@@ -57,6 +59,15 @@ class TestWorld {
     /// button (or toggle or input field); false when it is missing, hidden, not interactable,
     /// or covered.
     bool Click(std::string_view path);
+    /// A finger pressed on the middle of the object, moved by `by` (logical units) in `steps`
+    /// even moves over `seconds`, a frame of the world between moves, then lifted, and one more
+    /// frame. True when the gesture became a drag of a scroll view (which then flings on at the
+    /// speed of the moves); false when the object is missing, hidden or scrolled out of view, or
+    /// the finger never went past the drag threshold (which makes the gesture a tap).
+    bool Drag(std::string_view path, Vector2 by, double seconds = 0.25, int steps = 8);
+    /// The mouse wheel turned by `notches` over the middle of the object (positive: towards the
+    /// list's start), then one frame.
+    void Wheel(std::string_view path, float notches);
     /// Types into the focused input field.
     void Type(std::string_view text);
     /// A callback from the host, delivered at the start of the next frame.
@@ -70,6 +81,9 @@ class TestWorld {
     std::optional<float> SliderValue(std::string_view path) const;
 
   private:
+    /// The middle of the object's visible part, or nothing when none of it shows.
+    std::optional<Vector2> AimAt(std::string_view path) const;
+
     std::filesystem::path _ownDataFolder;
     ManualClock* _clock = nullptr;
     std::unique_ptr<World> _world;

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/draw_order.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
@@ -24,17 +25,22 @@ bool TakesPointer(const GameObject& object) {
     return false;
 }
 
-}  // namespace
-
-GameObject* Raycast(const World& world, Vector2 point) {
-    const std::vector<GameObject*> order = DrawOrder(world);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        GameObject& object = **it;
-        if (TakesPointer(object) && object.WorldRect().Contains(point)) {
+// The last drawn object of the list at `point` (inside its clip) for which `wanted` holds.
+template <class Wanted>
+GameObject* LastAt(const DrawList& list, Vector2 point, Wanted wanted) {
+    for (auto it = list.objects.rbegin(); it != list.objects.rend(); ++it) {
+        GameObject& object = *it->object;
+        if (wanted(object) && list.Shows(*it, point) && object.WorldRect().Contains(point)) {
             return &object;
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+GameObject* Raycast(const World& world, Vector2 point) {
+    return LastAt(ClippedDrawOrder(world), point, TakesPointer);
 }
 
 Selectable* ClickTargetOf(const GameObject& object) {
@@ -50,6 +56,23 @@ Selectable* SelectableAt(const World& world, Vector2 point) {
     GameObject* hit = Raycast(world, point);
     Selectable* target = hit ? ClickTargetOf(*hit) : nullptr;
     return target && target->CanBeClicked() ? target : nullptr;
+}
+
+std::vector<ScrollView*> ScrollViewsAt(const World& world, Vector2 point) {
+    const DrawList list = ClippedDrawOrder(world);
+    GameObject* at = LastAt(list, point, TakesPointer);
+    if (!at) {
+        at = LastAt(list, point, [](const GameObject& object) {
+            return object.GetComponent<ScrollView>() != nullptr;
+        });
+    }
+    std::vector<ScrollView*> views;
+    for (GameObject* up = at; up; up = up->Parent()) {
+        if (auto* view = up->GetComponent<ScrollView>()) {
+            views.push_back(view);
+        }
+    }
+    return views;
 }
 
 }  // namespace engine

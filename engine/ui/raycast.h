@@ -1,6 +1,8 @@
 // The hit test: which object a pointer at a point lands on. Points are in logical screen units
 // (origin at the centre of the screen, y up), the space of GameObject::WorldRect; an object is
-// hit when its world rectangle holds the point (for a rotated object, the rectangle's bounds).
+// hit when its world rectangle holds the point (for a rotated object, the rectangle's bounds)
+// and so does its clip (draw_order.h): a row scrolled out of its list's viewport cannot be hit,
+// and a row half out is hit on its visible half only.
 // Of the objects that take pointer input, the one drawn last (draw_order.h) wins:
 //   - an object with an Image or Text whose RaycastTarget is set: it stops the pointer whether or
 //     not anything handles it;
@@ -10,11 +12,14 @@
 // labels inside a button are the button; a raycast target outside every Selectable blocks.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/math.h"
 
 namespace engine {
 
 class GameObject;
+class ScrollView;
 class Selectable;
 class World;
 
@@ -27,5 +32,10 @@ Selectable* ClickTargetOf(const GameObject& object);
 /// The Selectable a pointer at `point` would click: the click target of the raycast hit, when
 /// that target can be clicked now; else null.
 Selectable* SelectableAt(const World& world, Vector2 point);
+
+/// The scroll views a pointer at `point` is in, innermost first: those on the raycast hit and
+/// above it, so a list covered by a panel is not reached; where nothing takes the pointer, those
+/// on and above the last drawn viewport that shows the point.
+std::vector<ScrollView*> ScrollViewsAt(const World& world, Vector2 point);
 
 }  // namespace engine

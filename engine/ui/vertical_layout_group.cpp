@@ -4,18 +4,43 @@
 #include "engine/core/reflect.h"
 
 namespace engine {
+namespace {
+
+bool IsStacked(const GameObject& child) {
+    return child.ActiveSelf() && !child.IsDestroyRequested();
+}
+
+float HeightOf(const GameObject& child) {
+    return child.Transform().size.y * child.Transform().localScale.y;
+}
+
+}  // namespace
 
 void VerticalLayoutGroup::Arrange() {
-    const GameObject& group = Owner();
+    GameObject& group = Owner();
+    if (_fitHeight) {
+        float height = _padding + _bottomPadding;
+        int stacked = 0;
+        for (std::size_t i = 0; i < group.ChildCount(); ++i) {
+            if (const GameObject& child = group.Child(i); IsStacked(child)) {
+                height += HeightOf(child);
+                ++stacked;
+            }
+        }
+        if (stacked > 1) {
+            height += _spacing * static_cast<float>(stacked - 1);
+        }
+        group.Transform().size.y = height > 0 ? height : 0;
+    }
     const RectTransform& frame = group.Transform();
     float top = (1 - frame.pivot.y) * frame.size.y - _padding;
     for (std::size_t i = 0; i < group.ChildCount(); ++i) {
         GameObject& child = group.Child(i);
-        if (!child.ActiveSelf() || child.IsDestroyRequested()) {
+        if (!IsStacked(child)) {
             continue;
         }
         RectTransform& place = child.Transform();
-        const float height = place.size.y * place.localScale.y;
+        const float height = HeightOf(child);
         place.localPosition.y = top - (1 - place.pivot.y) * height;
         top -= height + _spacing;
     }
@@ -25,6 +50,8 @@ void VerticalLayoutGroup::Reflect(FieldVisitor& fields) {
     fields.Field("Spacing", _spacing);
     fields.Field("Padding", _padding);
     fields.Field("Enabled", _enabled);
+    fields.Field("FitHeight", _fitHeight);
+    fields.Field("BottomPadding", _bottomPadding);
 }
 
 void VerticalLayoutGroup::LateUpdate() {

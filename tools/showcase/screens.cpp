@@ -141,23 +141,6 @@ void TurnRankTo(Session& session, Place place) {
     session.AwaitQuiet();
 }
 
-void TurnRecordsTo(Session& session, Place place) {
-    MoneyRecordView& view = ViewOf<MoneyRecordView>(session);
-    const std::int32_t pages = view.PageCount();
-    const std::int32_t page = place == Place::Top      ? 0
-                              : place == Place::Middle ? pages / 2
-                                                       : pages - 1;
-    for (int turns = 0; pages > 1 && view.Page() != page; ++turns) {
-        if (turns > pages) {
-            throw StepFailed("the records do not turn to page " + std::to_string(page + 1));
-        }
-        const bool forward = view.Page() < page;
-        session.Tap(forward ? view.NextBtn.Get() : view.LastBtn.Get(),
-                    forward ? "the records' next page button" : "the records' previous button");
-    }
-    session.AwaitQuiet();
-}
-
 Screen RulePage(std::string label, std::function<void(Session&)> open, int rows) {
     Screen screen;
     screen.name = std::string(RuleView::kViewName);
@@ -201,7 +184,6 @@ std::vector<Screen> Screens() {
         return Count(ViewOf<MoneyRecordView>(s).RecordItems().size());
     };
     records.expectedRows = AllRows;
-    records.turnTo = TurnRecordsTo;
     screens.push_back(records);
 
     Screen rank;

@@ -13,7 +13,9 @@
 
 #include "engine/input/pointer_input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "support/world_fixture.h"
 
@@ -54,6 +56,37 @@ struct SdlInputTest : ::testing::Test {
         return field;
     }
 
+    /// A list of eight 100-high button rows in a 400 x 400 viewport centred at the origin, so
+    /// that it scrolls 400; its Content's top edge starts at the viewport's, at y 200.
+    engine::ScrollView& ListAt() {
+        auto& viewport = world->CreateObject("list");
+        viewport.Transform().size = {400, 400};
+        viewport.AddComponent<engine::Image>();
+        auto& view = viewport.AddComponent<engine::ScrollView>();
+        view.Inertia = false;
+        auto& content = viewport.CreateChild("content");
+        content.Transform().pivot = {0.5f, 1};
+        content.Transform().localPosition = {0, 200, 0};
+        content.Transform().size = {400, 800};
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "row" + std::to_string(i);
+            auto& row = content.CreateChild(name);
+            row.Transform().size = {400, 100};
+            row.Transform().localPosition = {0, -50.0f - 100.0f * static_cast<float>(i), 0};
+            row.AddComponent<engine::Button>().onClick.AddListener(
+                [this, name] { clicks.push_back(name); });
+        }
+        view.Content = engine::Ref<engine::GameObject>(content);
+        world.Step();
+        return view;
+    }
+    /// How far the list's content has moved up from the start.
+    float Scrolled() {
+        const engine::Rect content =
+            world->ActiveScene().FindRoot("list")->Find("content")->WorldRect();
+        return content.y + content.height - 200;
+    }
+
     static void Mouse(Uint32 type, SDL_Point at, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
         SDL_Event event{};
         event.type = type;
@@ -73,6 +106,27 @@ struct SdlInputTest : ::testing::Test {
         event.tfinger.fingerId = id;
         event.tfinger.x = static_cast<float>(at.x) / kWidth;
         event.tfinger.y = static_cast<float>(at.y) / kHeight;
+        SDL_PushEvent(&event);
+    }
+    static void MouseMotion(SDL_Point at, Uint32 buttons, Uint32 which = 0) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.state = buttons;
+        event.motion.which = which;
+        event.motion.x = at.x;
+        event.motion.y = at.y;
+        SDL_PushEvent(&event);
+    }
+    static void Wheel(SDL_Point at, Sint32 y, float preciseY = 0,
+                      Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = y;
+        event.wheel.preciseY = preciseY;
+        event.wheel.direction = direction;
+        event.wheel.which = which;
+        event.wheel.mouseX = at.x;
+        event.wheel.mouseY = at.y;
         SDL_PushEvent(&event);
     }
     static void Key(SDL_Keycode key, bool repeat = false) {
@@ -110,6 +164,73 @@ TEST_F(SdlInputTest, MouseAndFingerPressesClickTheButtonUnderThemInLogicalUnits)
     Finger(SDL_FINGERUP, 9, Pixel(200, 300));
     world.Step();
     EXPECT_EQ(clicks, (std::vector<std::string>{"ok"}));
+}
+
+TEST_F(SdlInputTest, TheFirstFingerTapsAndDragsAListAndOtherFingersAreIgnored) {
+    engine::ScrollView& list = ListAt();
+    Finger(SDL_FINGERDOWN, 7, Pixel(0, 150));
+    Finger(SDL_FINGERUP, 7, Pixel(0, 150));
+    world.Step();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"row0"}));
+
+    clicks.clear();
+    Finger(SDL_FINGERDOWN, 7, Pixel(0, 0));
+    Finger(SDL_FINGERMOTION, 7, Pixel(0, 40));
+    Finger(SDL_FINGERMOTION, 7, Pixel(0, 80));
+    Finger(SDL_FINGERDOWN, 8, Pixel(100, -100));  // a second finger moves and lifts: ignored
+    Finger(SDL_FINGERMOTION, 8, Pixel(100, 150));
+    Finger(SDL_FINGERUP, 8, Pixel(100, 150));
+    world.Step();
+    EXPECT_NEAR(Scrolled(), 80, 0.01f);
+    EXPECT_TRUE(pointer.IsDragging());
+
+    Finger(SDL_FINGERMOTION, 7, Pixel(0, 120));
+    Finger(SDL_FINGERDOWN, 9, Pixel(-100, 0));
+    Finger(SDL_FINGERUP, 7, Pixel(0, 120));  // the first lifts while another is down
+    world.Step();
+    EXPECT_FALSE(pointer.IsDragging());
+    EXPECT_NEAR(Scrolled(), 120, 0.01f);
+    Finger(SDL_FINGERMOTION, 9, Pixel(-100, 100));
+    Finger(SDL_FINGERUP, 9, Pixel(-100, 100));
+    world.Step();
+    EXPECT_NEAR(Scrolled(), 120, 0.01f);
+    EXPECT_TRUE(clicks.empty()) << "a drag, and a finger that was never the pointer";
+    EXPECT_FALSE(list.IsMoving());
+}
+
+TEST_F(SdlInputTest, TheMouseDragsWithItsLeftButtonAndItsWheelScrollsWhereItPoints) {
+    ListAt();
+    MouseMotion(Pixel(0, 100), 0);  // hovering moves nothing
+    Mouse(SDL_MOUSEBUTTONDOWN, Pixel(0, 0));
+    MouseMotion(Pixel(0, 40), SDL_BUTTON_LMASK);
+    MouseMotion(Pixel(0, 300), SDL_BUTTON_LMASK, SDL_TOUCH_MOUSEID);  // a touch seen twice
+    world.Step();
+    EXPECT_NEAR(Scrolled(), 40, 0.01f);
+    Mouse(SDL_MOUSEBUTTONUP, Pixel(0, 40));
+    world.Step();
+    EXPECT_TRUE(clicks.empty());
+
+    const struct {
+        const char* what;
+        SDL_Point at;
+        Sint32 y;
+        float precise;
+        Uint32 direction;
+        Uint32 which;
+        float scrolled;
+    } turns[] = {
+        {"a notch towards the player", Pixel(0, 0), -1, 0, SDL_MOUSEWHEEL_NORMAL, 0, 100},
+        {"half a notch, precisely", Pixel(0, 0), 0, -0.5f, SDL_MOUSEWHEEL_NORMAL, 0, 130},
+        {"a flipped notch away", Pixel(0, 0), 1, 1, SDL_MOUSEWHEEL_FLIPPED, 0, 190},
+        {"a notch away", Pixel(0, 0), 1, 1, SDL_MOUSEWHEEL_NORMAL, 0, 130},
+        {"beside the list", Pixel(300, 0), -1, -1, SDL_MOUSEWHEEL_NORMAL, 0, 130},
+        {"from a touch", Pixel(0, 0), -1, -1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID, 130},
+    };
+    for (const auto& turn : turns) {
+        Wheel(turn.at, turn.y, turn.precise, turn.direction, turn.which);
+        world.Step();
+        EXPECT_NEAR(Scrolled(), turn.scrolled, 0.01f) << turn.what;
+    }
 }
 
 TEST_F(SdlInputTest, InputMethodTextReachesTheFocusedFieldOnly) {

@@ -18,14 +18,19 @@ struct FieldList {
 const FieldList kFieldLists[] = {
     {"Canvas", {"SortOrder", "AdditionalShaderChannels"}},
     {"Image", {"Sprite", "Color", "FillMethod", "FillAmount", "Material", "RaycastTarget"}},
-    {"Text", {"Value", "FontSize", "Color", "Alignment", "Wrap", "RaycastTarget", "Material"}},
+    {"Text",
+     {"Value", "FontSize", "Color", "Alignment", "Wrap", "Overflow", "MinFontSize", "RaycastTarget",
+      "Material"}},
     {"Button", {"Interactable", "Target"}},
     {"Toggle", {"Interactable", "Target", "IsOn", "Checkmark"}},
     {"Slider", {"Value", "Fill"}},
     {"InputField",
      {"Interactable", "Target", "Text", "CharacterLimit", "ContentType", "TextComponent",
       "Placeholder"}},
-    {"VerticalLayoutGroup", {"Spacing", "Padding", "Enabled"}},
+    {"VerticalLayoutGroup", {"Spacing", "Padding", "Enabled", "FitHeight", "BottomPadding"}},
+    {"ScrollView",
+     {"Content", "Vertical", "Horizontal", "Inertia", "DecelerationRate", "Elasticity",
+      "ScrollSensitivity", "ScrollBar"}},
 };
 
 }  // namespace
