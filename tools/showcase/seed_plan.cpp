@@ -44,12 +44,13 @@ SeedPlan PlanFor(const DataSet& set) {
         const std::int32_t kind = kKinds[static_cast<std::size_t>(i) % std::size(kKinds)];
         double rmb = 0.01 + static_cast<double>((i * 37) % 50) / 100.0;
         if (kind == wire::kRecordWithdrawal) {
-            // A withdrawal of an option on offer; with none on offer, of the smallest amount.
-            rmb = plan.withdrawOptions.empty()
+            // A withdrawal of one of the small options on offer, as players make them; with
+            // none on offer, of an amount no option has.
+            const std::size_t small = std::min<std::size_t>(plan.withdrawOptions.size(), 4);
+            rmb = small == 0
                       ? -0.3
-                      : -static_cast<double>(plan.withdrawOptions[static_cast<std::size_t>(i) %
-                                                                  plan.withdrawOptions.size()]
-                                                 .amount);
+                      : -static_cast<double>(
+                            plan.withdrawOptions[static_cast<std::size_t>(i) % small].amount);
         }
         plan.records.push_back({(i + 1) * 47 * kMinuteMs, rmb, kind});
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -66,6 +67,31 @@ TEST(ShowcaseRun, WritesAPictureOfEachPlaceOfTheListsAskedFor) {
     const std::string table = showcase::FormatReport(report);
     EXPECT_NE(table.find("ui_rankView-5-end.png"), std::string::npos) << table;
     EXPECT_NE(table.find("no failures"), std::string::npos) << table;
+}
+
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ShowcaseRun, ALongListIsShotAtItsTopMiddleAndEnd) {
+    test::ScratchFolder out;
+    showcase::RunSettings settings;
+    settings.out = out.Path();
+    settings.sets = {{50, std::nullopt}};
+    settings.only = {"ui_moneyrecord"};
+    const showcase::RunReport report = showcase::RunShowcase(settings);
+    EXPECT_TRUE(report.failures.empty()) << showcase::FormatReport(report);
+    ASSERT_EQ(report.shots.size(), 3u) << showcase::FormatReport(report);
+    const float expected[] = {0, 0.5f, 1};
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(report.shots[i].scroll) << "the records sit in a scroll view";
+        EXPECT_NEAR(*report.shots[i].scroll, expected[i], 0.01f) << report.shots[i].place;
+        EXPECT_EQ(report.shots[i].rows, 50);
+    }
+    const std::string top = Bytes(out / "ui_moneyrecord-50-top.png");
+    EXPECT_NE(top, Bytes(out / "ui_moneyrecord-50-middle.png"));
+    EXPECT_NE(top, Bytes(out / "ui_moneyrecord-50-end.png"));
 }
 
 // The game's assets as links, but for a main scene whose ranking button is hidden: the object
