@@ -94,6 +94,12 @@ std::string Check(const Balance& balance) {
     if (balance.timeZoneMinutes < -14 * 60 || balance.timeZoneMinutes > 14 * 60) {
         return "timeZoneMinutes: must be within -840..840";
     }
+    if (balance.ranking.size < 0 || balance.ranking.size > kMaxListedPlayers) {
+        return "ranking.size: must be within 0..10000";
+    }
+    if (balance.bonusReceivers < 0 || balance.bonusReceivers > kMaxListedPlayers) {
+        return "bonusReceivers: must be within 0..10000";
+    }
     return {};
 }
 

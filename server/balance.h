@@ -1,10 +1,11 @@
 // The rule tables of the server, read from a JSON file (assets/server/balance.json): the
 // building levels with their level-up chance, the withdrawal options, the daily limits, the
-// reward amounts, the red-pocket ranges, the ad allowance and the session times. Every amount
-// and outcome the server decides comes from here. A file that cannot be read, or whose tables
-// do not hold together (levels not numbered 1..n, a production interval of 0, a chance
-// outside 0..1, a range whose minimum exceeds its maximum, a wait or cool-down below 0 or
-// beyond a week), is refused as a whole.
+// reward amounts, the red-pocket ranges, the ad allowance, the session times, and how many
+// players the ranking and the list of red-pocket receivers name. Every amount and outcome the
+// server decides comes from here. A file that cannot be read, or whose tables do not hold
+// together (levels not numbered 1..n, a production interval of 0, a chance outside 0..1, a
+// range whose minimum exceeds its maximum, a wait or cool-down below 0 or beyond a week, a list
+// of players below 0 or above 10,000), is refused as a whole.
 #pragma once
 
 #include <cstdint>
@@ -132,6 +133,19 @@ struct ShakeWeights {
                            engine::JsonField("redPocket", &ShakeWeights::redPocket));
 };
 
+/// The ranking's length, and whether computer players fill it up on a young server.
+struct RankingTable {
+    std::int32_t size = 50;
+    bool computerPlayers = true;
+
+    static constexpr auto Fields =
+        engine::JsonFields(engine::JsonField("size", &RankingTable::size),
+                           engine::JsonField("computerPlayers", &RankingTable::computerPlayers));
+};
+
+/// Longest ranking and receiver list a table may ask for.
+inline constexpr std::int32_t kMaxListedPlayers = 10'000;
+
 struct Balance {
     std::vector<BalanceLevel> levels;
     wire::Config::Misc misc;
@@ -155,6 +169,9 @@ struct Balance {
     std::int64_t sessionIdle = 0;
     /// Local time of the day boundary, in minutes east of UTC.
     std::int32_t timeZoneMinutes = 480;
+    RankingTable ranking;
+    /// Players listed as recent red-pocket receivers ("getBonusDetails").
+    std::int32_t bonusReceivers = 5;
 
     static constexpr auto Fields = engine::JsonFields(
         engine::JsonField("levels", &Balance::levels), engine::JsonField("misc", &Balance::misc),
@@ -170,7 +187,9 @@ struct Balance {
         engine::JsonField("adPerDay", &Balance::adPerDay),
         engine::JsonField("reloadTime", &Balance::reloadTime),
         engine::JsonField("sessionIdle", &Balance::sessionIdle),
-        engine::JsonField("timeZoneMinutes", &Balance::timeZoneMinutes));
+        engine::JsonField("timeZoneMinutes", &Balance::timeZoneMinutes),
+        engine::JsonField("ranking", &Balance::ranking),
+        engine::JsonField("bonusReceivers", &Balance::bonusReceivers));
 
     /// The table entry of a level, or null outside 1..MaxLevel().
     const BalanceLevel* Level(std::int32_t level) const;

@@ -350,7 +350,7 @@ wire::RedPocketDetailView::BonusData GameServer::Handle(api::GetBonusDetails, Ca
     // A bonus building is the top level reached; this server does not pay it out.
     answer.bonusBuildingNum = call.state.level >= _options.balance.MaxLevel() ? 1 : 0;
     answer.todayCanAddBonusBuildingNum = 1 - answer.bonusBuildingNum;
-    for (const auto& row : _store->TopLevels(5)) {
+    for (const auto& row : _store->TopLevels(_options.balance.bonusReceivers)) {
         answer.bonusPlayerInfos.push_back(
             {row.nickName, PhotoOf(row.playerId), TimeText(call.now)});
     }
@@ -444,11 +444,14 @@ const GameServer::RankCache& GameServer::Ranking() {
     if (_rankCache && _rankCache->version == version && _rankCache->publicUrl == url) {
         return *_rankCache;
     }
-    std::vector<RankRow> rows = _store->TopLevels(kRankSize);
-    rows.insert(rows.end(), _bots.begin(), _bots.end());
+    const RankingTable& table = _options.balance.ranking;
+    std::vector<RankRow> rows = _store->TopLevels(table.size);
+    if (table.computerPlayers) {
+        rows.insert(rows.end(), _bots.begin(), _bots.end());
+    }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const RankRow& a, const RankRow& b) { return a.level > b.level; });
-    rows.resize(std::min<std::size_t>(rows.size(), kRankSize));
+    rows.resize(std::min<std::size_t>(rows.size(), static_cast<std::size_t>(table.size)));
     RankCache made{version, std::move(url), {}, {}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         made.answer.rankItems.push_back({static_cast<std::int32_t>(i + 1), rows[i].nickName,
@@ -461,9 +464,11 @@ const GameServer::RankCache& GameServer::Ranking() {
 
 const wire::RankResp& GameServer::Handle(api::Rank, Call& call) {
     const RankCache& ranking = Ranking();
-    const auto botsAbove = std::count_if(_bots.begin(), _bots.end(), [&](const RankRow& bot) {
-        return bot.level > call.state.level;
-    });
+    const auto botsAbove =
+        _options.balance.ranking.computerPlayers
+            ? std::count_if(_bots.begin(), _bots.end(),
+                            [&](const RankRow& bot) { return bot.level > call.state.level; })
+            : 0;
     std::int32_t myRank =
         static_cast<std::int32_t>(1 + _store->CountAbove(call.state.level) + botsAbove);
     const auto listed =

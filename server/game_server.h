@@ -89,7 +89,8 @@ struct Refusal {
     std::int32_t action = 1;
 };
 
-/// Entries of the ranking; computer players fill it up on a young server.
+/// Computer players, who fill up the ranking of a young server (the balance's ranking table
+/// says how long the ranking is, and whether they take part).
 inline constexpr int kRankSize = 50;
 
 inline constexpr char kDefaultBootstrapKey[] = "5c3d9fa2e6b17d48";

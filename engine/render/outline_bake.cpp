@@ -35,7 +35,8 @@ int OutlinePadding(const OutlineLook& look) {
     return look.width > 0 ? static_cast<int>(std::ceil(look.width)) : 0;
 }
 
-SDL_Surface* BakeOutline(const SDL_Surface& text, const OutlineLook& look) {
+SDL_Surface* BakeOutline(const SDL_Surface& text, const OutlineLook& look,
+                         const SDL_Surface* colour) {
     SDL_Surface* coverage =
         SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&text), SDL_PIXELFORMAT_RGBA32, 0);
     if (!coverage) {
@@ -59,6 +60,19 @@ SDL_Surface* BakeOutline(const SDL_Surface& text, const OutlineLook& look) {
         }
     }
     SDL_FreeSurface(coverage);
+    // Colour glyphs: their shape joins the outlined one.
+    const bool withColour = colour && colour->w == w && colour->h == h &&
+                            colour->format->format == SDL_PIXELFORMAT_RGBA32;
+    std::vector<float> shape = glyph;
+    if (withColour) {
+        for (int y = 0; y < h; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(colour->pixels) + y * colour->pitch;
+            for (int x = 0; x < w; ++x) {
+                float& at = shape[static_cast<std::size_t>(y + pad) * outW + x + pad];
+                at += static_cast<float>(row[x * 4 + 3]) / 255.0f * (1.0f - at);
+            }
+        }
+    }
 
     // Shifted copies blended over each other: what stays uncovered shrinks by each one.
     const float ringAlpha = static_cast<float>(look.ring.a) / 255.0f;
@@ -66,7 +80,7 @@ SDL_Surface* BakeOutline(const SDL_Surface& text, const OutlineLook& look) {
     if (look.width > 0 && look.ring.a > 0) {
         for (const SDL_Point shift : RingShifts(look.width)) {
             for (int y = std::max(0, shift.y); y < std::min(outH, outH + shift.y); ++y) {
-                const float* from = &glyph[static_cast<std::size_t>(y - shift.y) * outW];
+                const float* from = &shape[static_cast<std::size_t>(y - shift.y) * outW];
                 float* to = &clear[static_cast<std::size_t>(y) * outW];
                 for (int x = std::max(0, shift.x); x < std::min(outW, outW + shift.x); ++x) {
                     to[x] *= 1.0f - ringAlpha * from[x - shift.x];
@@ -95,6 +109,24 @@ SDL_Surface* BakeOutline(const SDL_Surface& text, const OutlineLook& look) {
                 pixel[c] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
             }
             pixel[3] = static_cast<std::uint8_t>(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
+        }
+    }
+    if (withColour) {
+        for (int y = 0; y < h; ++y) {
+            const auto* from = static_cast<const std::uint8_t*>(colour->pixels) + y * colour->pitch;
+            auto* row = static_cast<std::uint8_t*>(out->pixels) + (y + pad) * out->pitch;
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* s = from + x * 4;
+                std::uint8_t* d = row + (x + pad) * 4;
+                const float top = static_cast<float>(s[3]) / 255.0f;
+                const float under = static_cast<float>(d[3]) / 255.0f * (1.0f - top);
+                const float alpha = top + under;
+                for (int c = 0; c < 3; ++c) {
+                    const float value = alpha > 0 ? (s[c] * top + d[c] * under) / alpha : 0.0f;
+                    d[c] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+                }
+                d[3] = static_cast<std::uint8_t>(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
+            }
         }
     }
     return out;

@@ -22,7 +22,9 @@ int OutlinePadding(const OutlineLook& look);
 
 /// `text` (white glyphs whose coverage is their alpha, any 32-bit format) outlined by `look`:
 /// an RGBA32 surface larger by OutlinePadding on every side, owned by the caller; null when
-/// SDL cannot make it.
-SDL_Surface* BakeOutline(const SDL_Surface& text, const OutlineLook& look);
+/// SDL cannot make it. `colour`, when given, holds glyphs that keep their own colours (RGBA32,
+/// straight alpha, the size of `text`): they are outlined too and laid over the rest.
+SDL_Surface* BakeOutline(const SDL_Surface& text, const OutlineLook& look,
+                         const SDL_Surface* colour = nullptr);
 
 }  // namespace engine

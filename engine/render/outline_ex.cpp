@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -33,6 +34,11 @@ float Dot(Vector2 a, Vector2 b) {
     return a.x * b.x + a.y * b.y;
 }
 
+// What a field the scene data left out is written as, so that a copy leaves it out too; no
+// scene data gives a colour or a width below zero.
+constexpr Color kLeftOutColor{-1, -1, -1, -1};
+constexpr std::int32_t kLeftOutWidth = std::numeric_limits<std::int32_t>::min();
+
 }  // namespace
 
 void OutlineEx::Start() {
@@ -51,6 +57,13 @@ void OutlineEx::Start() {
             GetLog().Warning("OutlineEx on " + Owner().Name() + ": " + error);
         }
         label->SetMaterial(Source);
+    }
+    if (ColorFromSource()) {
+        OutlineColor = _material.GetColor(kColorProperty, OutlineColor);
+    }
+    if (WidthFromSource()) {
+        OutlineWidth = static_cast<std::int32_t>(
+            std::lround(_material.GetFloat(kWidthProperty, static_cast<float>(OutlineWidth))));
     }
     if (Canvas* canvas = Canvas::Of(Owner())) {
         if (!canvas->HasShaderChannels(ShaderChannel::TexCoord1)) {
@@ -169,8 +182,19 @@ Vector2 OutlineEx::_Max(Vector2 pA, Vector2 pB, Vector2 pC) {
 }
 
 void OutlineEx::Reflect(FieldVisitor& fields) {
-    fields.Field("OutlineColor", OutlineColor);
-    fields.Field("OutlineWidth", OutlineWidth);
+    // Loading sets a field only when the scene data gives it.
+    Color color = ColorFromSource() ? kLeftOutColor : OutlineColor;
+    fields.Field("OutlineColor", color);
+    if (color != kLeftOutColor) {
+        OutlineColor = color;
+        _colorGiven = true;
+    }
+    std::int32_t width = WidthFromSource() ? kLeftOutWidth : OutlineWidth;
+    fields.Field("OutlineWidth", width);
+    if (width != kLeftOutWidth) {
+        OutlineWidth = width;
+        _widthGiven = true;
+    }
     fields.Field("Source", Source);
 }
 

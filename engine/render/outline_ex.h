@@ -7,9 +7,12 @@
 // makes the label's canvas pass texture channels 1 and 2 on. The renderer reads that copy
 // (LabelMaterial) to draw the glyph inside the rectangle and the outline colour around it.
 //
-// A triangle with an edge of length 0 has no texture scale along that edge, so that step leaves
-// its texture coordinates as they are. A trailing group of fewer than three vertices is left
-// unchanged. Changing the fields later takes effect at the next _Refresh.
+// A colour or width the scene data leaves out (one still at its default, white or 1, that no
+// scene data or code gave) is the Source material's, read at the first frame; one given wins,
+// pushed into the copy by _Refresh. A triangle with an edge of length 0 has no texture scale
+// along that edge, so that step leaves its texture coordinates as they are. A trailing group of
+// fewer than three vertices is left unchanged. Changing the fields later takes effect at the
+// next _Refresh.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +36,11 @@ class OutlineEx final : public TextMeshModifier {
     static constexpr std::string_view kColorProperty = "_OutlineColor";
     static constexpr std::string_view kWidthProperty = "_OutlineWidth";
 
-    Color OutlineColor{1, 1, 1, 1};
-    std::int32_t OutlineWidth = 1;
+    static constexpr Color kDefaultColor{1, 1, 1, 1};
+    static constexpr std::int32_t kDefaultWidth = 1;
+
+    Color OutlineColor = kDefaultColor;
+    std::int32_t OutlineWidth = kDefaultWidth;
     MaterialAsset Source;
 
     void ModifyMesh(std::vector<TextVertex>& vertices) override;
@@ -59,12 +65,17 @@ class OutlineEx final : public TextMeshModifier {
     static float _Max(float pA, float pB, float pC);
     static Vector2 _Min(Vector2 pA, Vector2 pB, Vector2 pC);
     static Vector2 _Max(Vector2 pA, Vector2 pB, Vector2 pC);
+    bool ColorFromSource() const { return !_colorGiven && OutlineColor == kDefaultColor; }
+    bool WidthFromSource() const { return !_widthGiven && OutlineWidth == kDefaultWidth; }
 
     // One working list for every label: labels are rebuilt one at a time on the main thread,
     // and sharing it means a rebuild allocates nothing once the list has grown.
     static inline std::vector<TextVertex> m_VetexList;
 
     Material _material;
+    // Given by scene data, so kept even where it equals the default.
+    bool _colorGiven = false;
+    bool _widthGiven = false;
 };
 
 }  // namespace engine

@@ -182,7 +182,7 @@ bool Renderer::Open(Log& log, std::string& error) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _screen = ScreenSpace::Fit(width, height);
     _sprites = std::make_unique<SpriteCache>(*_renderer, _settings.rasterCacheFolder);
-    _texts = std::make_unique<TextCache>(*_renderer, _settings.fontPath);
+    _texts = std::make_unique<TextCache>(*_renderer, _settings.fontPaths);
     return true;
 }
 
@@ -697,6 +697,11 @@ void Renderer::DrawImage(World& world, const Image& image) {
     Geometry(texture, vertices, source);
 }
 
+const FittedText* Renderer::LaidOutLabel(const Text& label) const {
+    const auto found = _labels.find(&label);
+    return found != _labels.end() && found->second.fitted ? &found->second.fit : nullptr;
+}
+
 void Renderer::DrawLabel(World& world, Text& label) {
     const GameObject& object = label.Owner();
     Color color = label.DrawColor();
@@ -712,8 +717,6 @@ void Renderer::DrawLabel(World& world, Text& label) {
         return;
     }
     const RectTransform& transform = object.Transform();
-    const int pixelSize = std::max(
-        1, static_cast<int>(std::lround(static_cast<float>(label.FontSize()) * pixelsPerUnit)));
     const int wrapWidth =
         label.Wrap() ? std::max(1, static_cast<int>(std::lround(transform.size.x * pixelsPerUnit)))
                      : 0;
@@ -732,10 +735,27 @@ void Renderer::DrawLabel(World& world, Text& label) {
         }
     }
 
+    // The text made to fit its rectangle, measured again only when what it depends on changes.
+    LabelMesh& mesh = _labels[&label];
+    const FitRequest request{label.Overflow(),
+                             label.Wrap(),
+                             static_cast<int>(std::lround(transform.size.x * pixelsPerUnit)),
+                             static_cast<int>(std::lround(transform.size.y * pixelsPerUnit)),
+                             label.FontSize(),
+                             label.MinFontSize(),
+                             pixelsPerUnit};
+    if (!mesh.fitted || mesh.fitRequest != request || mesh.fitFrom != label.Value()) {
+        mesh.fit = _texts->Fit(world.GetLog(), label.Value(), request);
+        mesh.fitFrom = label.Value();
+        mesh.fitRequest = request;
+        mesh.fitted = true;
+    }
+    const std::string& shown = mesh.fit.text;
+    const int pixelSize = mesh.fit.pixelSize;
+
     // A label that has kept its colour is drawn from a copy with the colour baked in: a tinted
     // copy is the software renderer's slowest blit. A colour that moves keeps the tint, so an
     // animation makes no textures.
-    LabelMesh& mesh = _labels[&label];
     const SDL_Color own = ToSdl(label.DrawColor());
     if (SameColor(mesh.color, own)) {
         mesh.steadyFrames = std::min(mesh.steadyFrames + 1, kSteadyFrames);
@@ -745,19 +765,22 @@ void Renderer::DrawLabel(World& world, Text& label) {
     }
     const bool baked = !outline && own.a > 0 && mesh.steadyFrames >= kSteadyFrames;
     const TextCache::TextImage* image =
-        baked ? _texts->GetTinted(world.GetLog(), label.Value(), pixelSize, wrapWidth,
-                                  label.Alignment(), own)
-              : _texts->Get(world.GetLog(), label.Value(), pixelSize, wrapWidth, label.Alignment());
+        baked
+            ? _texts->GetTinted(world.GetLog(), shown, pixelSize, wrapWidth, label.Alignment(), own)
+            : _texts->Get(world.GetLog(), shown, pixelSize, wrapWidth, label.Alignment());
     if (!image) {
         return;
     }
 
-    if (!mesh.label || label.VerticesDirty() || mesh.text != label.Value() ||
-        mesh.pixelSize != pixelSize || mesh.wrapWidth != wrapWidth ||
-        mesh.anchor != label.Alignment() || mesh.pixelsPerUnit != pixelsPerUnit) {
-        mesh = LabelMesh{label,     label.Value(),     pixelSize,
-                         wrapWidth, label.Alignment(), pixelsPerUnit,
-                         {},        mesh.color,        mesh.steadyFrames};
+    if (!mesh.label || label.VerticesDirty() || mesh.text != shown || mesh.pixelSize != pixelSize ||
+        mesh.wrapWidth != wrapWidth || mesh.anchor != label.Alignment() ||
+        mesh.pixelsPerUnit != pixelsPerUnit) {
+        mesh.label = Ref<Text>(label);
+        mesh.text = shown;
+        mesh.pixelSize = pixelSize;
+        mesh.wrapWidth = wrapWidth;
+        mesh.anchor = label.Alignment();
+        mesh.pixelsPerUnit = pixelsPerUnit;
         const Rect labelRect{-transform.pivot.x * transform.size.x,
                              -transform.pivot.y * transform.size.y, transform.size.x,
                              transform.size.y};
@@ -774,9 +797,11 @@ void Renderer::DrawLabel(World& world, Text& label) {
 
     const Placement place{map, _screen};
     const SDL_Color tint = ToSdl(color);
+    // Colour glyphs keep their colours and take only the label's alpha.
+    const SDL_Color untinted{255, 255, 255, tint.a};
     if (_recording) {
         _pending = {};
-        _pending.text = _texts->LaidOut(world.GetLog(), label.Value(), pixelSize, wrapWidth);
+        _pending.text = shown;
         _pending.pixelSize = pixelSize;
         _pending.align = TextCache::WrappedAlign(label.Alignment());
     }
@@ -803,13 +828,21 @@ void Renderer::DrawLabel(World& world, Text& label) {
                 v.color = tint;
             }
         }
+        if (image->colour) {
+            for (SDL_Vertex& v : vertices) {
+                v.color = untinted;
+            }
+            Geometry(image->colour, vertices, DrawCall::Source::Text);
+        }
         return;
     }
 
     // The outline shader's part: the glyph inside its unstretched rectangle, and around it
     // the outline colour, made of copies of the glyph's shape shifted in a ring of the width.
-    Color outlineColor = outline->GetColor(OutlineEx::kColorProperty, {1, 1, 1, 1});
-    outlineColor.a *= groupAlpha;
+    // The outline fades with the label: its colour's alpha times the label's.
+    const Color materialColor = outline->GetColor(OutlineEx::kColorProperty, {1, 1, 1, 1});
+    Color outlineColor = materialColor;
+    outlineColor.a *= color.a;
     const SDL_Color ring = ToSdl(outlineColor);
     const float radius = std::max(0.0f, outline->GetFloat(OutlineEx::kWidthProperty, 1)) *
                          objectScale * pixelsPerUnit;
@@ -829,21 +862,21 @@ void Renderer::DrawLabel(World& world, Text& label) {
     };
     const std::vector<GlyphRect> glyphs = GlyphRects(mesh.vertices);
     // The whole text in one rectangle (no modifier moved glyphs apart) is one picture with the
-    // outline baked in, drawn once and faded as a whole.
+    // outline baked in, drawn once and faded as a whole. The glyphs are baked opaque, so a fade
+    // makes no new pictures.
     if (glyphs.size() == 1 && glyphs.front().uvMin == Vector2{0, 0} &&
         glyphs.front().uvMax == Vector2{1, 1}) {
-        const OutlineLook look{ToSdl(label.DrawColor()),
-                               ToSdl(outline->GetColor(OutlineEx::kColorProperty, {1, 1, 1, 1})),
-                               radius > 0 && outlineColor.a > 0 ? radius / objectScale : 0};
-        if (const TextCache::TextImage* baked = _texts->Get(
-                world.GetLog(), label.Value(), pixelSize, wrapWidth, label.Alignment(), &look)) {
-            const float pad = static_cast<float>(baked->pad) / pixelsPerUnit;
-            GlyphRect whole = glyphs.front();
-            whole.position = {whole.position.x - pad, whole.position.y - pad,
-                              whole.position.width + 2 * pad, whole.position.height + 2 * pad};
-            const auto alpha = static_cast<std::uint8_t>(std::lround(groupAlpha * 255));
-            Geometry(baked->texture, glyphQuad(whole, SDL_Color{255, 255, 255, alpha}, 0, 0),
-                     DrawCall::Source::Text);
+        SDL_Color glyphColor = own;
+        glyphColor.a = 255;
+        const OutlineLook look{glyphColor, ToSdl(materialColor),
+                               radius > 0 && materialColor.a > 0 ? radius / objectScale : 0};
+        if (const TextCache::TextImage* whole = _texts->Get(world.GetLog(), shown, pixelSize,
+                                                            wrapWidth, label.Alignment(), &look)) {
+            const float pad = static_cast<float>(whole->pad) / pixelsPerUnit;
+            GlyphRect rect = glyphs.front();
+            rect.position = {rect.position.x - pad, rect.position.y - pad,
+                             rect.position.width + 2 * pad, rect.position.height + 2 * pad};
+            Geometry(whole->texture, glyphQuad(rect, untinted, 0, 0), DrawCall::Source::Text);
             return;
         }
     }
@@ -870,6 +903,14 @@ void Renderer::DrawLabel(World& world, Text& label) {
         vertices.insert(vertices.end(), quad.begin(), quad.end());
     }
     Geometry(image->texture, vertices, DrawCall::Source::Text);
+    if (image->colour) {
+        std::vector<SDL_Vertex> colour;
+        for (const GlyphRect& glyph : glyphs) {
+            const auto quad = glyphQuad(glyph, untinted, 0, 0);
+            colour.insert(colour.end(), quad.begin(), quad.end());
+        }
+        Geometry(image->colour, colour, DrawCall::Source::Text);
+    }
 }
 
 void Renderer::DrawParticles(const ParticleSystem& particles) {

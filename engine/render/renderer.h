@@ -5,13 +5,16 @@
 //
 // Supported: images (SVG rasterized at the drawn size, PNG; plain rectangles without a sprite),
 // colour and alpha times HierarchyAlpha, horizontal, vertical and radial fills, the "grey"
-// material, labels through SDL2_ttf (alignment, wrapping, one CJK font, text textures cached),
-// mesh modifiers on labels and the "outline" material they carry (OutlineEx), particles as small
-// dots, rotation and scale of every object, and clipping: everything below a scroll view's
-// viewport is drawn inside that viewport's rectangle only (an SDL clip rectangle through the
-// letterbox fit; nested viewports intersect; a rotated viewport clips to its bounds), and what
-// lies wholly outside its clip is not drawn at all, so a long list costs what it shows. Not yet:
-// masks, other shaders, label rich text, particle colours and sprites.
+// material, labels through SDL2_ttf (alignment, wrapping, a chain of fonts so that Chinese,
+// Latin, colour emoji and rare CJK characters all draw, a box for a character no font has, the
+// overflow modes Visible, Ellipsis and Shrink, text textures cached), mesh modifiers on labels
+// and the "outline" material they carry (OutlineEx: the material copy's colour and width, faded
+// with the label), particles as small dots, rotation and scale of every object, and clipping:
+// everything below a scroll view's viewport is drawn inside that viewport's rectangle only (an
+// SDL clip rectangle through the letterbox fit; nested viewports intersect; a rotated viewport
+// clips to its bounds), and what lies wholly outside its clip is not drawn at all, so a long list
+// costs what it shows. Not yet: masks, other shaders, label rich text, right-to-left text,
+// particle colours and sprites.
 #pragma once
 
 #include <SDL.h>
@@ -45,7 +48,8 @@ struct RendererSettings {
     int height = 1280;
     /// Draw offscreen even when a display is there.
     bool offscreen = false;
-    std::string fontPath = std::string(kDefaultFontPath);
+    /// Label fonts, tried in order for each character (font_chain.h).
+    std::vector<std::string> fontPaths = DefaultFontChain();
     /// Where rasterized pictures are kept between runs (normally in the data folder); empty
     /// for none.
     std::filesystem::path rasterCacheFolder;
@@ -129,10 +133,20 @@ class Renderer {
     /// Writes the last frame drawn (the background before the first) as a PNG file, or BMP for
     /// a name ending in ".bmp"; false, with the reason in `error` when given, when it cannot.
     bool SaveScreenshot(const std::filesystem::path& path, std::string* error = nullptr);
+    /// The label's text as last drawn: made to fit by its overflow mode, with its line breaks,
+    /// and the font size chosen; null before the label is first drawn.
+    const FittedText* LaidOutLabel(const Text& label) const;
+    TextCache& Texts() { return *_texts; }
 
   private:
     struct LabelMesh {
         Ref<Text> label;
+        // The label's text made to fit, and what it was made from.
+        std::string fitFrom;
+        FitRequest fitRequest;
+        FittedText fit;
+        bool fitted = false;
+        // What the geometry was built for.
         std::string text;
         int pixelSize = 0;
         int wrapWidth = 0;

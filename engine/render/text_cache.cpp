@@ -12,8 +12,6 @@ namespace engine {
 namespace {
 
 constexpr std::int64_t kKeepFrames = 120;
-// SDL reads memory in int-sized spans.
-constexpr std::size_t kMaxFontBytes = 0x7fffffff;
 
 // Baked colours kept per layout: a label keeps one, a few more serve states it goes back to.
 constexpr std::size_t kMaxTinted = 4;
@@ -43,14 +41,31 @@ std::vector<std::uint8_t> CoverageOf(SDL_Surface& surface) {
     return coverage;
 }
 
-std::string BreakForFont(TTF_Font* font, const std::string& text, int wrapWidth) {
-    // Lines are broken here by the rules of Chinese text; the library then only follows them.
-    return BreakLines(text, wrapWidth, [font](std::string_view piece) {
-        int w = 0;
-        const std::string line(piece);
-        return TTF_SizeUTF8(font, line.c_str(), &w, nullptr) == 0 ? w : 0;
-    });
+std::vector<std::uint8_t> PixelsOf(const SDL_Surface& surface) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(surface.w) * surface.h * 4);
+    for (int y = 0; y < surface.h; ++y) {
+        SDL_memcpy(pixels.data() + static_cast<std::size_t>(y) * surface.w * 4,
+                   static_cast<const std::uint8_t*>(surface.pixels) + y * surface.pitch,
+                   static_cast<std::size_t>(surface.w) * 4);
+    }
+    return pixels;
 }
+
+// The chain's measures, for fitting text to a label.
+class ChainMeasure final : public TextMeasure {
+  public:
+    ChainMeasure(FontChain& fonts, Log& log) : _fonts(fonts), _log(log) {}
+    int LineWidth(std::string_view line, int pixelSize) override {
+        return _fonts.Width(_log, line, pixelSize);
+    }
+    int BlockHeight(int lines, int pixelSize) override {
+        return _fonts.BlockHeight(_log, lines, pixelSize);
+    }
+
+  private:
+    FontChain& _fonts;
+    Log& _log;
+};
 
 }  // namespace
 
@@ -65,54 +80,24 @@ int TextCache::WrappedAlign(TextAnchor anchor) {
     }
 }
 
-TextCache::TextCache(SDL_Renderer& renderer, std::string fontPath)
-    : _renderer(renderer), _fontPath(std::move(fontPath)) {
-    _ttfReady = TTF_Init() == 0;
-}
+TextCache::TextCache(SDL_Renderer& renderer, std::vector<std::string> fontPaths)
+    : _renderer(renderer), _fonts(std::move(fontPaths)) {}
 
 TextCache::~TextCache() {
     for (auto& [key, entry] : _entries) {
         SDL_DestroyTexture(entry.image.texture);
+        SDL_DestroyTexture(entry.colour);
         for (auto& [colour, copy] : entry.tinted) {
             SDL_DestroyTexture(copy.image.texture);
         }
     }
-    for (auto& [size, font] : _fonts) {
-        TTF_CloseFont(font);
-    }
-    if (_ttfReady) {
-        TTF_Quit();
-    }
 }
 
-TTF_Font* TextCache::Font(Log& log, int pixelSize) {
-    if (_fontMissing) {
-        return nullptr;
-    }
-    if (auto found = _fonts.find(pixelSize); found != _fonts.end()) {
-        return found->second;
-    }
-    std::string reason;
-    if (_ttfReady && !_fontFile.IsOpen() && !_fontFile.Open(_fontPath, reason)) {
-        reason = "cannot read it: " + reason;
-    }
-    // Reading the font from memory spares FreeType a seek and a read for each small piece.
-    SDL_RWops* bytes =
-        _fontFile.IsOpen() && _fontFile.Size() <= kMaxFontBytes
-            ? SDL_RWFromConstMem(_fontFile.Data(), static_cast<int>(_fontFile.Size()))
-            : nullptr;
-    TTF_Font* font = bytes ? TTF_OpenFontRW(bytes, 1, pixelSize) : nullptr;
-    if (!font) {
-        _fontMissing = true;
-        if (reason.empty()) {
-            reason = TTF_GetError();
-        }
-        log.Error("no font for labels at " + _fontPath + " (" + reason +
-                  "); install fonts-wqy-microhei or set the font path; labels are not drawn");
-        return nullptr;
-    }
-    _fonts.emplace(pixelSize, font);
-    return font;
+std::string TextCache::Broken(Log& log, const std::string& text, int pixelSize, int wrapWidth) {
+    // Lines are broken here by the rules of Chinese text; drawing then only follows them.
+    return BreakLines(text, wrapWidth, [this, &log, pixelSize](std::string_view piece) {
+        return _fonts.Width(log, piece, pixelSize);
+    });
 }
 
 TextCache::Key TextCache::KeyOf(const std::string& text, int pixelSize, int wrapWidth, int align,
@@ -144,6 +129,7 @@ const TextCache::TextImage* TextCache::Get(Log& log, const std::string& text, in
         }
     }
     entry->imageUsed = _frame;
+    entry->image.colour = ColourOf(log, *entry);
     return &entry->image;
 }
 
@@ -175,6 +161,7 @@ const TextCache::TextImage* TextCache::GetTinted(Log& log, const std::string& te
         found = entry->tinted.emplace(packed, Copy{image, _frame}).first;
     }
     found->second.lastUsed = _frame;
+    found->second.image.colour = ColourOf(log, *entry);
     return &found->second.image;
 }
 
@@ -185,23 +172,22 @@ TextCache::Entry* TextCache::Layout(Log& log, const Key& key, const std::string&
     }
     const int pixelSize = std::get<1>(key);
     const int wrapWidth = std::get<2>(key);
-    TTF_Font* font = Font(log, pixelSize);
-    if (!font) {
+    if (!_fonts.Usable(log, pixelSize)) {
         return nullptr;
     }
-    TTF_SetFontWrappedAlign(font, std::get<3>(key));
-    const std::string lines = BreakForFont(font, text, wrapWidth);
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-    if (!surface) {
-        log.Warning("label text could not be laid out: " + std::string(TTF_GetError()));
+    std::string why;
+    DrawnText drawn =
+        _fonts.Draw(log, Broken(log, text, pixelSize, wrapWidth), pixelSize, std::get<3>(key), why);
+    if (!drawn.glyphs) {
+        log.Warning("label text could not be laid out: " + why);
         return nullptr;
     }
+    SDL_Surface* surface = drawn.glyphs.get();
+    SurfacePtr baked;
     Entry entry;
     if (outline) {
-        SDL_Surface* baked = BakeOutline(*surface, *outline);
-        SDL_FreeSurface(surface);
-        surface = baked;
+        baked.reset(BakeOutline(*surface, *outline, drawn.colour.get()));
+        surface = baked.get();
         if (!surface) {
             log.Warning("label outline could not be made: " + std::string(SDL_GetError()));
             return nullptr;
@@ -209,11 +195,13 @@ TextCache::Entry* TextCache::Layout(Log& log, const Key& key, const std::string&
         entry.image.pad = OutlinePadding(*outline);
     } else {
         entry.coverage = CoverageOf(*surface);
+        if (drawn.colour) {
+            entry.colourPixels = PixelsOf(*drawn.colour);
+        }
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, surface);
     entry.image.width = surface->w;
     entry.image.height = surface->h;
-    SDL_FreeSurface(surface);
     if (!texture) {
         log.Warning("label texture could not be made: " + std::string(SDL_GetError()));
         return nullptr;
@@ -258,9 +246,40 @@ SDL_Texture* TextCache::FromCoverage(Log& log, const Entry& entry, SDL_Color col
     return texture;
 }
 
+SDL_Texture* TextCache::ColourOf(Log& log, Entry& entry) {
+    if (entry.colourPixels.empty()) {
+        return nullptr;
+    }
+    entry.colourUsed = _frame;
+    if (entry.colour) {
+        return entry.colour;
+    }
+    const int w = entry.image.width, h = entry.image.height;
+    SDL_Texture* texture =
+        SDL_CreateTexture(&_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture || SDL_UpdateTexture(texture, nullptr, entry.colourPixels.data(), w * 4) != 0) {
+        log.Warning("label texture could not be made: " + std::string(SDL_GetError()));
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    ++_copies;
+    entry.colour = texture;
+    return texture;
+}
+
 std::string TextCache::LaidOut(Log& log, const std::string& text, int pixelSize, int wrapWidth) {
-    TTF_Font* font = pixelSize > 0 ? Font(log, pixelSize) : nullptr;
-    return font ? BreakForFont(font, text, wrapWidth) : text;
+    return pixelSize > 0 && _fonts.Usable(log, pixelSize) ? Broken(log, text, pixelSize, wrapWidth)
+                                                          : text;
+}
+
+FittedText TextCache::Fit(Log& log, const std::string& text, const FitRequest& request) {
+    const int pixelSize = PixelSizeOf(request.fontSize, request.pixelsPerUnit);
+    if (!_fonts.Usable(log, pixelSize)) {
+        return {text, request.fontSize, pixelSize, false};
+    }
+    ChainMeasure measure(_fonts, log);
+    return FitText(text, request, measure);
 }
 
 void TextCache::EndFrame() {
@@ -272,6 +291,10 @@ void TextCache::EndFrame() {
             SDL_DestroyTexture(entry.image.texture);
             entry.image.texture = nullptr;
         }
+        if (entry.colour && stale(entry.colourUsed)) {
+            SDL_DestroyTexture(entry.colour);
+            entry.colour = nullptr;
+        }
         for (auto copy = entry.tinted.begin(); copy != entry.tinted.end();) {
             if (stale(copy->second.lastUsed)) {
                 SDL_DestroyTexture(copy->second.image.texture);
@@ -280,15 +303,15 @@ void TextCache::EndFrame() {
                 ++copy;
             }
         }
-        item =
-            !entry.image.texture && entry.tinted.empty() ? _entries.erase(item) : std::next(item);
+        item = !entry.image.texture && !entry.colour && entry.tinted.empty() ? _entries.erase(item)
+                                                                             : std::next(item);
     }
 }
 
 std::size_t TextCache::TextureCount() const {
     std::size_t count = 0;
     for (const auto& [key, entry] : _entries) {
-        count += (entry.image.texture ? 1 : 0) + entry.tinted.size();
+        count += (entry.image.texture ? 1 : 0) + (entry.colour ? 1 : 0) + entry.tinted.size();
     }
     return count;
 }

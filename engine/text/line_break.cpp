@@ -3,20 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/text/clusters.h"
+
 namespace engine {
 
 namespace {
-
-// Byte length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) {
-        return 4;
-    }
-    if (lead >= 0xE0) {
-        return 3;
-    }
-    return lead >= 0xC0 ? 2 : 1;
-}
 
 bool IsWordByte(unsigned char c) {
     return c >= 0x21 && c < 0x80;
@@ -46,20 +37,20 @@ bool IsOpening(std::string_view unit) {
 }
 
 // The text cut into units that never break inside: one Chinese character or mark, one run of
-// Latin letters and digits, one space.
+// Latin letters and digits, one space; each with the marks and selectors that lean on it.
 std::vector<std::string_view> Units(std::string_view line) {
     std::vector<std::string_view> units;
     std::size_t i = 0;
+    const auto isWordByte = [&line](std::size_t at) {
+        return IsWordByte(static_cast<unsigned char>(line[at])) && !IsClosing(line.substr(at, 1)) &&
+               !IsOpening(line.substr(at, 1));
+    };
     while (i < line.size()) {
-        const auto lead = static_cast<unsigned char>(line[i]);
-        std::size_t end = i + 1;
-        if (IsWordByte(lead) && !IsClosing(line.substr(i, 1)) && !IsOpening(line.substr(i, 1))) {
-            while (end < line.size() && IsWordByte(static_cast<unsigned char>(line[end])) &&
-                   !IsClosing(line.substr(end, 1)) && !IsOpening(line.substr(end, 1))) {
-                ++end;
+        std::size_t end = ClusterEnd(line, i);
+        if (isWordByte(i)) {
+            while (end < line.size() && isWordByte(end)) {
+                end = ClusterEnd(line, end);
             }
-        } else if (lead >= 0x80) {
-            end = std::min(line.size(), i + SequenceLength(lead));
         }
         units.push_back(line.substr(i, end - i));
         i = end;

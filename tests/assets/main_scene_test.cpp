@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "support/game_session.h"
+#include "support/list_geometry.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -172,6 +174,37 @@ TEST(MainScenePlayTest, EveryButtonOfThePageTakesATap) {
     }
     // The rain waits for the host's video answer behind the blocker, so it comes last.
     EXPECT_TRUE(game.World().Click("MainPage/sides/rain"));
+}
+
+// The withdrawal hint bobs under the avatar: through its whole bob it keeps clear of the level
+// tag above it and of the rain button below it.
+TEST_F(MainSceneTest, TheWithdrawHintBobsClearOfTheLevelTag) {
+    test::GameSession& game = Game();
+    Player& player = *Model::Instance()->GetPlayer();
+    const float cash = player.Rmb();
+    player.SetRmb(50);
+    game.Step();
+    ASSERT_TRUE(game.World().IsActive("MainPage/hints/withdraw"));
+    const engine::GameObject* bubble = game.World().Find("MainPage/hints/withdraw/bob/bubble");
+    const engine::GameObject* tag = game.World().Find("MainPage/hud/user/level_tag");
+    const engine::GameObject* rain = game.World().Find("MainPage/sides/rain");
+    ASSERT_TRUE(bubble && tag && rain);
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (int frame = 0; frame < 120; ++frame) {
+        game.Step(1.0 / 120);
+        const engine::Rect place = bubble->WorldRect();
+        lowest = std::min(lowest, place.y);
+        highest = std::max(highest, place.y);
+        EXPECT_FALSE(test::Overlap(place, tag->WorldRect())) << "frame " << frame;
+        EXPECT_FALSE(test::Overlap(place, rain->WorldRect())) << "frame " << frame;
+        if (frame == 42) {
+            game.Screenshot("main_withdraw_hint_high");
+        }
+    }
+    EXPECT_GT(highest - lowest, 20) << "the bubble bobs";
+    player.SetRmb(cash);
+    game.Step();
 }
 
 // The quit question comes with the host's GameQuit callback and goes with its stay button; the

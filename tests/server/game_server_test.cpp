@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -324,6 +325,37 @@ TEST_F(ServerGameTest, EveryOtherCallAnswersItsRecord) {
     EXPECT_EQ(rank.rankItems[0].rank, 1);
     EXPECT_GE(rank.rankItems[0].level, rank.rankItems[49].level);
     EXPECT_GE(rank.myRank, 1);
+}
+
+TEST_F(ServerGameTest, TheTablesSayHowManyPlayersTheRankingAndTheReceiversName) {
+    test::ScratchFolder scratch("server");
+    database = scratch / "server.db";
+    balance.ranking = {3, false};
+    balance.bonusReceivers = 2;
+    Start();
+    const std::set<std::string> players = {"bob", "carol", "dave", "alice"};
+    for (const char* code : {"bob:1", "carol:1", "dave:1", "alice:1"}) {
+        LogIn(code);
+    }
+    const auto rank = Read<wire::RankResp>(Call(wire::api::Rank::id));
+    ASSERT_EQ(rank.rankItems.size(), 3u);
+    for (const auto& item : rank.rankItems) {
+        EXPECT_TRUE(players.count(item.nickName)) << item.nickName << " is no player";
+    }
+    EXPECT_GE(rank.myRank, 1);
+    const auto details =
+        Read<wire::RedPocketDetailView::BonusData>(Call(wire::api::GetBonusDetails::id));
+    EXPECT_EQ(details.bonusPlayerInfos.size(), 2u);
+
+    // Tables that ask for nobody get empty lists, and the player's own rank still.
+    balance.ranking.size = 0;
+    balance.bonusReceivers = 0;
+    RestartServer();
+    const auto none = Read<wire::RankResp>(Call(wire::api::Rank::id));
+    EXPECT_TRUE(none.rankItems.empty());
+    EXPECT_GE(none.myRank, 1);
+    EXPECT_TRUE(Read<wire::RedPocketDetailView::BonusData>(Call(wire::api::GetBonusDetails::id))
+                    .bonusPlayerInfos.empty());
 }
 
 TEST_F(ServerGameTest, EveryCallOfTheTableIsDispatchedAndNothingElse) {

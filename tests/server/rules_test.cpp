@@ -146,6 +146,10 @@ TEST(ServerBalance, TheShippedTablesHoldTogether) {
     EXPECT_GE(balance.value.MaxLevel(), 30);
     EXPECT_GT(balance.value.misc.getGoldCD, 0);
     EXPECT_FALSE(balance.value.withdraw.empty());
+    // Tables that do not say keep the ranking of 50 with computer players and five receivers.
+    EXPECT_EQ(balance.value.ranking.size, 50);
+    EXPECT_TRUE(balance.value.ranking.computerPlayers);
+    EXPECT_EQ(balance.value.bonusReceivers, 5);
 }
 
 TEST(ServerBalance, BrokenTablesAreRefusedWithTheirFault) {
@@ -168,6 +172,9 @@ TEST(ServerBalance, BrokenTablesAreRefusedWithTheirFault) {
              "}",
          "waits"},
         {R"({"levels":[)" + level + R"(],"misc":{"getGoldCD":3e38},)" + rest + "}", "getGoldCD"},
+        {R"({"levels":[)" + level + R"(],"ranking":{"size":-1},)" + rest + "}", "ranking.size"},
+        {R"({"levels":[)" + level + R"(],"ranking":{"size":10001},)" + rest + "}", "ranking.size"},
+        {R"({"levels":[)" + level + R"(],"bonusReceivers":-5,)" + rest + "}", "bonusReceivers"},
         {R"({"levels":"many"})", "levels"},
         {"not json", "Balance"},
     };

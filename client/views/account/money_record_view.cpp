@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/net/network.h"
+#include "client/ui/list_start.h"
 #include "client/ui/view_text.h"
 #include "client/views/account/money_record_item.h"
 #include "engine/core/reflect.h"
@@ -16,18 +17,11 @@ void MoneyRecordView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Content", Content);
     fields.Field("RecordItem", RecordItem);
     fields.Field("EmptyTip", EmptyTip);
-    fields.Field("PageSize", PageSize);
-    fields.Field("LastBtn", LastBtn);
-    fields.Field("NextBtn", NextBtn);
-    fields.Field("PageInfo", PageInfo);
-    fields.Field("Pager", Pager);
 }
 
 void MoneyRecordView::Awake() {
     UIBase::Awake();
     BindClick(CloseButton, [this] { OnClose(); });
-    BindClick(LastBtn, [this] { ShowPage(_page - 1); });
-    BindClick(NextBtn, [this] { ShowPage(_page + 1); });
 }
 
 void MoneyRecordView::OnEnter(const engine::ValueList& parms) {
@@ -41,7 +35,7 @@ void MoneyRecordView::OnEnter(const engine::ValueList& parms) {
     }
     _recordItems.clear();
     SetShown(EmptyTip, false);
-    ShowPage(0);
+    ScrollListToStart(Content);
     GetData();
 }
 
@@ -56,32 +50,6 @@ void MoneyRecordView::BindData(const wire::RecordResp& answer) {
         AddRecord(record);
     }
     SetShown(EmptyTip, _recordItems.empty());
-    ShowPage(0);
-}
-
-std::int32_t MoneyRecordView::PageCount() const {
-    const auto rows = static_cast<std::int32_t>(_recordItems.size());
-    if (PageSize <= 0 || rows == 0) {
-        return 1;
-    }
-    return (rows + PageSize - 1) / PageSize;
-}
-
-void MoneyRecordView::ShowPage(std::int32_t page) {
-    const std::int32_t pages = PageCount();
-    _page = page < 0 ? 0 : (page >= pages ? pages - 1 : page);
-    for (std::size_t i = 0; i < _recordItems.size(); ++i) {
-        const auto index = static_cast<std::int32_t>(i);
-        SetShown(_recordItems[i], PageSize <= 0 || index / PageSize == _page);
-    }
-    SetShown(Pager, pages > 1);
-    if (LastBtn) {
-        LastBtn->SetInteractable(_page > 0);
-    }
-    if (NextBtn) {
-        NextBtn->SetInteractable(_page < pages - 1);
-    }
-    SetLabel(PageInfo, LocalizedFormat("money_record_page", {_page + 1, pages}));
 }
 
 void MoneyRecordView::AddRecord(const wire::RecordItem& recordItem) {
@@ -100,6 +68,5 @@ void MoneyRecordView::AddRecord(const wire::RecordItem& recordItem) {
     } else {
         GetLog().Error("ui_moneyrecord: the row template has no MoneyRecordItem");
     }
-    const auto index = static_cast<std::int32_t>(_recordItems.size()) - 1;
-    copy->SetActive(PageSize <= 0 || index / PageSize == _page);
+    copy->SetActive(true);
 }

@@ -6,6 +6,8 @@
 #include "client/net/network.h"
 #include "client/services/head_icon.h"
 #include "client/services/localization_manager.h"
+#include "client/ui/list_start.h"
+#include "client/ui/view_text.h"
 #include "client/views/account/rank_item_info.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
@@ -26,6 +28,7 @@ void RankView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("RankPrefab", RankPrefab);
     fields.Field("Grid", Grid);
     fields.Field("Loading", Loading);
+    fields.Field("EmptyTip", EmptyTip);
 }
 
 void RankView::Awake() {
@@ -43,6 +46,7 @@ void RankView::OnEnter(const engine::ValueList& parms) {
     if (_infoList.empty()) {
         RefreshPageLabel();
     }
+    ScrollListToStart(Grid);
     RequestRank();
 }
 
@@ -113,6 +117,8 @@ void RankView::Refill() {
             widget->InitInfo(page[i]);
         }
     }
+    SetShown(EmptyTip, page.empty());
+    ScrollListToStart(Grid);
 }
 
 void RankView::RefreshPageLabel() {

@@ -5,8 +5,9 @@
 //
 // The 10 entry widgets are copies of RankPrefab (a hidden child of Grid) made on the first
 // answer and refilled for every later page and answer. A shorter answer leaves pages partly or
-// wholly empty: widgets without an entry are hidden, and the page label still counts 5 pages.
-// Entries beyond the 50th are ignored.
+// wholly empty: widgets without an entry are hidden, EmptyTip shows on a page without any, and
+// the page label still counts 5 pages. Entries beyond the 50th are ignored. Grid scrolls when a
+// page does not fit; every opening and every page starts at its top.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,8 @@ class RankView : public UIBase {
     engine::Ref<engine::GameObject> Grid;
     /// Shown until the first answer has filled the entries (optional).
     engine::Ref<engine::GameObject> Loading;
+    /// Shown, once an answer is in, while the page shown has no entry (optional).
+    engine::Ref<engine::GameObject> EmptyTip;
 
     void OnEnter(const engine::ValueList& parms) override;
     /// The answer handler of "rank".

@@ -1,5 +1,6 @@
 #include "client/views/account/rule_view.h"
 
+#include "client/ui/list_start.h"
 #include "client/ui/view_text.h"
 #include "client/views/account/rule_item.h"
 #include "engine/core/game_object.h"
@@ -36,6 +37,7 @@ void RuleView::OnEnter(const engine::ValueList& parms) {
     }
     InitStringInfo();
     InitRuleInfo();
+    ScrollListToStart(Grid);
 }
 
 void RuleView::InitStringInfo() {

@@ -7,7 +7,8 @@
 // empty grid, so that a page re-entered from the stack (after a view opened over it closes)
 // shows its rows once. Such a re-entry comes with no parameters and keeps the page shown last
 // (the guide before any); a parameter that names no page does the same with one error line.
-// ItemPre must not be a child of Grid.
+// ItemPre must not be a child of Grid. Grid scrolls when the rows do not fit; every entry starts
+// at the first rule.
 #pragma once
 
 #include <cstdint>

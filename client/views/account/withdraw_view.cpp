@@ -9,6 +9,7 @@
 #include "client/net/network.h"
 #include "client/platform/sdk_manager.h"
 #include "client/services/format_utils.h"
+#include "client/ui/list_start.h"
 #include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/views/account/money_record_view.h"
@@ -32,6 +33,7 @@ void WithDrawView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("Content", Content);
     fields.Field("Columns", Columns);
     fields.Field("CellSize", CellSize);
+    fields.Field("EmptyTip", EmptyTip);
 }
 
 void WithDrawView::Init() {
@@ -52,6 +54,7 @@ void WithDrawView::OnEnter(const engine::ValueList& parms) {
     ClearView();
     BindData();
     InitView();
+    ScrollListToStart(Content);
 }
 
 void WithDrawView::ClearView() {
@@ -81,6 +84,8 @@ void WithDrawView::InitView() {
         GetLog().Error("ui_withdraw: no option template or no content node");
         return;
     }
+    // The height first, so that the rows are placed from the top edge it leaves.
+    FitContent(player->GetWithDrawList().size());
     for (const auto& item : player->GetWithDrawList()) {
         engine::GameObject* copy = engine::Instantiate(*WithDrawGameObject, Content.Get());
         if (!copy) {
@@ -100,6 +105,7 @@ void WithDrawView::InitView() {
         _withDrawToggles.emplace_back(toggle);
         copy->SetActive(true);
     }
+    SetShown(EmptyTip, _withDrawObjects.empty());
 }
 
 void WithDrawView::Place(engine::GameObject& copy, std::size_t index, std::size_t count) const {
@@ -110,10 +116,24 @@ void WithDrawView::Place(engine::GameObject& copy, std::size_t index, std::size_
     const std::size_t row = index / columns;
     const std::size_t inRow = std::min(columns, count - row * columns);
     const float column = static_cast<float>(index % columns);
-    const float top = Content->Transform().size.y / 2 - CellSize.y / 2;
+    const engine::RectTransform& content = Content->Transform();
+    const float top = (1 - content.pivot.y) * content.size.y - CellSize.y / 2;
     auto& position = copy.Transform().localPosition;
     position.x = (column - static_cast<float>(inRow - 1) / 2) * CellSize.x;
     position.y = top - static_cast<float>(row) * CellSize.y;
+}
+
+void WithDrawView::FitContent(std::size_t count) const {
+    if (Columns <= 0 || !Content) {
+        return;
+    }
+    const auto columns = static_cast<std::size_t>(Columns);
+    const std::size_t rows = (count + columns - 1) / columns;
+    engine::RectTransform& content = Content->Transform();
+    // The top edge stays where it is, whatever the pivot.
+    const float top = content.localPosition.y + (1 - content.pivot.y) * content.size.y;
+    content.size.y = static_cast<float>(rows) * CellSize.y;
+    content.localPosition.y = top - (1 - content.pivot.y) * content.size.y;
 }
 
 void WithDrawView::Switch(std::int32_t id) {

@@ -6,8 +6,10 @@
 // withdrawal is out, further confirms are ignored, so one tap never withdraws twice; a failed
 // request is the pipeline's to report and leaves the view as it was.
 //
-// The option copies are laid out in rows of Columns cells of CellSize from the top of Content,
-// each row centred; Columns 0 leaves them where the template stands.
+// The option copies are laid out in rows of Columns cells of CellSize from the top edge of
+// Content, each row centred, and Content's height is set to hold the rows, so that the area it
+// scrolls in shows any number of options; Columns 0 leaves them where the template stands. Each
+// opening starts at the first row; EmptyTip shows while no option is offered.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,8 @@ class WithDrawView : public UIBase {
     std::int32_t Columns = 0;
     /// One cell of the grid (the option and its gaps).
     engine::Vector2 CellSize{200, 140};
+    /// Shown while no option is offered; optional.
+    engine::Ref<engine::GameObject> EmptyTip;
 
     void Init() override;
     void OnEnter(const engine::ValueList& parms) override;
@@ -70,6 +74,8 @@ class WithDrawView : public UIBase {
     void BindData();
     void InitView();
     void Place(engine::GameObject& copy, std::size_t index, std::size_t count) const;
+    /// Gives Content the height of `count` options' rows.
+    void FitContent(std::size_t count) const;
     void OnWithDraw(const WithDrawResp& answer, std::int32_t id);
     void GoToMoneyRecord();
     void ShowRuleView();

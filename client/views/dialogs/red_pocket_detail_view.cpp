@@ -1,6 +1,7 @@
 #include "client/views/dialogs/red_pocket_detail_view.h"
 
 #include "client/net/network.h"
+#include "client/ui/list_start.h"
 #include "client/ui/view_text.h"
 #include "client/ui/views/ui_manager.h"
 #include "client/views/account/rule_type.h"
@@ -33,6 +34,7 @@ void RedPocketDetailView::Reflect(engine::FieldVisitor& fields) {
     fields.Field("TodayWillProduce", TodayWillProduce);
     fields.Field("Content", Content);
     fields.Field("DetailPrefab", DetailPrefab);
+    fields.Field("EmptyTip", EmptyTip);
 }
 
 void RedPocketDetailView::Awake() {
@@ -44,6 +46,8 @@ void RedPocketDetailView::Awake() {
 void RedPocketDetailView::OnEnter(const engine::ValueList& parms) {
     UIBase::OnEnter(parms);
     ClearDetails();
+    SetShown(EmptyTip, false);
+    ScrollListToStart(Content);
     GetData();
 }
 
@@ -75,6 +79,7 @@ void RedPocketDetailView::BindData(const BonusData& data, unsigned opening) {
     for (const BonusPlayerInfo& detail : data.bonusPlayerInfos) {
         AddDetail(detail);
     }
+    SetShown(EmptyTip, _detailItems.empty());
 }
 
 void RedPocketDetailView::AddDetail(const BonusPlayerInfo& detail) {

@@ -4,8 +4,9 @@
 // opening's figures and the list is empty, and a failed request leaves it so; only the
 // answer of the latest opening is shown. Rows are copies
 // of the DetailPrefab template under Content, in the server's order; an entry that is all
-// empty (what a null in the list reads as) makes no row. The rules button opens the building
-// page of the rules.
+// empty (what a null in the list reads as) makes no row. Content scrolls, and every opening
+// starts at its top; an answer without a receiver shows EmptyTip. The rules button opens the
+// building page of the rules.
 #pragma once
 
 #include <string>
@@ -38,9 +39,14 @@ class RedPocketDetailView : public UIBase {
     engine::Ref<engine::Text> TodayWillProduce;
     engine::Ref<engine::GameObject> Content;
     engine::Ref<engine::GameObject> DetailPrefab;
+    /// Shown while an answer holds no receiver; optional.
+    engine::Ref<engine::GameObject> EmptyTip;
 
     void OnEnter(const engine::ValueList& parms) override;
     void Reflect(engine::FieldVisitor& fields) override;
+
+    /// Shows the figures and the rows of an answer of "getBonusDetails" of this opening.
+    void BindData(const BonusData& data) { BindData(data, _opening); }
 
     /// The rows of the latest answer, in order.
     const std::vector<engine::Ref<engine::GameObject>>& DetailItems() const { return _detailItems; }

@@ -330,7 +330,7 @@ TEST_F(RendererTest, LetterboxKeepsTheAspectAndCentresTheScreen) {
 TEST_F(RendererTest, MissingFontAndUnreadableSpritesAreReportedOnceAndSkipped) {
     (*world)->RemoveFrameHook(hook);
     auto settings = Offscreen(kWidth, kHeight);
-    settings.fontPath = "/nonexistent/font.ttc";
+    settings.fontPaths = {"/nonexistent/font.ttc"};
     renderer = Make(settings);
     hook = engine::InstallRenderer(world->GetWorld(), *renderer);
     auto& broken = world->Find("canvas")->CreateChild("broken").AddComponent<engine::Image>();

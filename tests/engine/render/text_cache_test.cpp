@@ -13,8 +13,7 @@ class TextCacheTest : public ::testing::Test {
     TextCacheTest() {
         _target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
         _renderer = SDL_CreateSoftwareRenderer(_target);
-        _cache =
-            std::make_unique<engine::TextCache>(*_renderer, std::string(engine::kDefaultFontPath));
+        _cache = std::make_unique<engine::TextCache>(*_renderer, engine::DefaultFontChain());
     }
     ~TextCacheTest() override {
         _cache.reset();

@@ -33,3 +33,21 @@ TEST(LineBreak, SetsChineseTextByItsRules) {
         EXPECT_EQ(engine::BreakLines(c.text, c.width, Measure), c.lines) << c.text;
     }
 }
+
+TEST(LineBreak, NeverPartsACharacterFromWhatLeansOnIt) {
+    // Each code point is 10 wide, so a selector or a mark alone would fit where its character
+    // does not.
+    const struct {
+        const char* text;
+        int width;
+        const char* lines;
+    } cases[] = {
+        {"小明🐉\uFE0F", 30, "小明\n🐉\uFE0F"},  // the selector goes down with it
+        {"一二三🐉\uFE0F四", 30, "一二三\n🐉\uFE0F四"},
+        {"一二👨\u200D👩\u200D👧", 30, "一二\n👨\u200D👩\u200D👧"},  // joined people stay one
+        {"cafe\u0301 bar", 40, "cafe\u0301\nbar"},             // a mark inside a word
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::BreakLines(c.text, c.width, Measure), c.lines) << c.text;
+    }
+}

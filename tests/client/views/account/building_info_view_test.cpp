@@ -14,6 +14,7 @@
 #include "client/views/account/building_info_item.h"
 #include "client/views/account/rule_view.h"
 #include "engine/animation/animation.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/side_screen_session.h"
 #include "wire/api_calls.h"
 
@@ -23,7 +24,7 @@ constexpr const char* kView = "canvas/ui_building_info";
 constexpr const char* kDetail = "canvas/ui_building_info/detail";
 
 std::string Slot(int level) {
-    return std::string(kView) + "/content/slot_" + std::to_string(level) + "/building_item";
+    return std::string(kView) + "/list/content/slot_" + std::to_string(level) + "/building_item";
 }
 
 struct BuildingInfoViewTest : ::testing::Test, side_test::SideSession {
@@ -151,7 +152,7 @@ TEST_F(BuildingInfoViewTest, ReenteringHidesTheDetailPutsTheContentBackAndRefres
     OpenAt(1);
     game.Tap(Slot(1));
     ASSERT_TRUE(Active(kDetail));
-    engine::GameObject& content = Object(std::string(kView) + "/content");
+    engine::GameObject& content = Object(std::string(kView) + "/list/content");
     content.SetWorldPosition({0, 300, 0});
     // The quit question over the open detail; its close enters the catalogue again.
     World().HostCallback("SDKManager", "GameQuit");
@@ -170,6 +171,39 @@ TEST_F(BuildingInfoViewTest, ReenteringHidesTheDetailPutsTheContentBackAndRefres
     EXPECT_EQ(Item(4).Images().front()->Material().path, "");
     EXPECT_FALSE(Item(5).Enabled());
     EXPECT_EQ(Object(Slot(4)).ChildCount(), children) << "entries are not rebuilt";
+}
+
+// The thirty slots lie apart in a content of their rows' height. The catalogue opens at its top,
+// which is where Content stands at world height 0; a finger takes it to the last level, which
+// takes a tap, and the next opening is back at the top.
+TEST_F(BuildingInfoViewTest, TheSlotsScrollFromTheTopToTheLastLevel) {
+    OpenAt(30);
+    const std::string list = std::string(kView) + "/list";
+    engine::GameObject& content = Object(list + "/content");
+    EXPECT_EQ(test::ListRows(content).size(), 30u);
+    EXPECT_EQ(test::RowsFitContent(content, 4.5f), "");
+    engine::ScrollView& scroll = *test::ScrollViewAt(World(), list);
+    EXPECT_FLOAT_EQ(scroll.NormalizedPosition(), 0);
+    EXPECT_FLOAT_EQ(content.WorldPosition().y, 0);
+    EXPECT_FLOAT_EQ(content.WorldRect().y + content.WorldRect().height,
+                    Object(list).WorldRect().y + Object(list).WorldRect().height)
+        << "at world height 0 the content's top meets the viewport's";
+    EXPECT_TRUE(test::WithinViewport(Object(Slot(1))));
+    EXPECT_FALSE(test::WithinViewport(Object(Slot(30))));
+    EXPECT_FALSE(World().Click(Slot(30))) << "out of view";
+
+    ASSERT_TRUE(test::SwipeToEnd(World(), list));
+    EXPECT_TRUE(test::WithinViewport(Object(Slot(30))));
+    game.Screenshot("ui_building_info_end");
+    game.Tap(Slot(30));
+    ASSERT_TRUE(Active(kDetail));
+    EXPECT_EQ(Label(std::string(kDetail) + "/frame/content/level_pill/level"), "Lv.30");
+    game.Tap(std::string(kDetail) + "/frame/close");
+
+    game.Tap(std::string(kView) + "/back");
+    OpenAt(30);
+    EXPECT_FLOAT_EQ(scroll.NormalizedPosition(), 0);
+    EXPECT_TRUE(test::WithinViewport(Object(Slot(1))));
 }
 
 TEST_F(BuildingInfoViewTest, StrategyOpensTheGuideRules) {

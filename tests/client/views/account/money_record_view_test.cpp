@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "client/net/server_call.h"
+#include "engine/json/json_writer.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/withdraw_session.h"
 #include "wire/api_calls.h"
 
@@ -14,7 +16,7 @@ MoneyRecordView& View(CashGame& cash) {
 }
 
 std::string Row(std::size_t index, std::string_view part) {
-    return "ui_moneyrecord/list/row_" + std::to_string(index) + "/" + std::string(part);
+    return "ui_moneyrecord/list/content/row_" + std::to_string(index) + "/" + std::string(part);
 }
 
 // Opens the records of a new player and waits for the server's (empty) list.
@@ -35,7 +37,7 @@ TEST(MoneyRecordView, ListsTheServersRecordsNewestFirst) {
     cash.Tap("ui_usercenter/online/action");
     ASSERT_TRUE(cash.game.StepUntil([&] { return cash.GetPlayer().Rmb() > 0; }));
     cash.Open("ui_withdraw");
-    cash.Tap("ui_withdraw/options/option_2");
+    cash.Tap("ui_withdraw/options/content/option_2");
     cash.Tap("ui_withdraw/confirm");
     ASSERT_TRUE(cash.game.StepUntil([&] { return cash.GetPlayer().Rmb() < 1; }));
 
@@ -51,7 +53,6 @@ TEST(MoneyRecordView, ListsTheServersRecordsNewestFirst) {
     EXPECT_FALSE(cash.Shown(Row(1, "desc")));
     EXPECT_EQ(cash.Label(Row(1, "time")).size(), std::string("2025-12-22 12:00").size());
     EXPECT_FALSE(cash.Shown("ui_moneyrecord/empty"));
-    EXPECT_FALSE(cash.Shown("ui_moneyrecord/pager"));
     cash.game.Screenshot("ui_moneyrecord");
 
     // Reopening replaces the rows instead of adding to them.
@@ -62,7 +63,7 @@ TEST(MoneyRecordView, ListsTheServersRecordsNewestFirst) {
     ASSERT_TRUE(cash.game.StepUntil([&] { return View(cash).RecordItems().size() == 2; }));
     cash.game.Pass(0.5);
     EXPECT_EQ(View(cash).RecordItems().size(), 2u);
-    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_moneyrecord/list")->ChildCount(), 2u);
+    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_moneyrecord/list/content")->ChildCount(), 2u);
 }
 
 TEST(MoneyRecordView, NoRecordsShowsTheEmptyHint) {
@@ -98,32 +99,49 @@ TEST(MoneyRecordView, AWithdrawalOfNoConfiguredAmountShowsThePaidAmountAlone) {
     EXPECT_FALSE(cash.Shown("ui_moneyrecord/empty"));
 }
 
-TEST(MoneyRecordView, MoreRowsThanFitArePaged) {
+// Fifty records of a long-playing player, as the server writes them: one list, no pages, each
+// row below the last inside a content of their height; a finger takes it to the last row, and
+// the next opening starts at the first again.
+TEST(MoneyRecordView, FiftyRecordsScrollInOneListWithoutPages) {
     CashGame cash;
     cash.LogIn();
     OpenEmpty(cash);
-    std::string records;
-    for (int i = 0; i < 8; ++i) {
-        records += std::string(i ? "," : "") + R"({"time":"2026-12-2)" + std::to_string(i) +
-                   R"( 10:00","rmb":0.1,"redPocketType":1})";
+    wire::RecordResp answer;
+    for (int i = 0; i < 50; ++i) {
+        const bool withdrawal = i % 7 == 0;
+        answer.records.push_back({"2026-12-" + std::to_string(10 + i % 20) + " 10:00",
+                                  withdrawal ? -5.0f : 0.01f * static_cast<float>(i + 1),
+                                  withdrawal ? 5 : 1 + i % 4});
     }
-    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData,
-                 R"({"records":[)" + records + "]}");
-    ASSERT_EQ(View(cash).RecordItems().size(), 8u);
-    EXPECT_TRUE(cash.Shown("ui_moneyrecord/pager"));
-    EXPECT_EQ(cash.Label("ui_moneyrecord/pager/info"), "1/2");
-    EXPECT_TRUE(cash.Shown(Row(5, "type")));
-    EXPECT_FALSE(cash.Shown(Row(6, "type")));
-    EXPECT_FALSE(cash.game.World().Click("UIRoot/ui_moneyrecord/pager/last")) << "first page";
+    const std::string json = engine::ToJson(answer);
+    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData, json);
+    cash.game.Step();
+    ASSERT_EQ(View(cash).RecordItems().size(), 50u);
+    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_moneyrecord/pager"), nullptr);
+    const engine::GameObject& content =
+        *cash.game.World().Find("UIRoot/ui_moneyrecord/list/content");
+    EXPECT_EQ(test::ListRows(content).size(), 50u);
+    EXPECT_EQ(test::RowsFitContent(content, 8.5f), "");
+    const engine::GameObject& first = *View(cash).RecordItems().front();
+    const engine::GameObject& last = *View(cash).RecordItems().back();
+    EXPECT_TRUE(test::WithinViewport(first));
+    EXPECT_FALSE(test::WithinViewport(last));
+    EXPECT_TRUE(cash.Shown("ui_moneyrecord/list_bar")) << "the bar tells there is more";
 
-    cash.Tap("ui_moneyrecord/pager/next");
-    EXPECT_EQ(cash.Label("ui_moneyrecord/pager/info"), "2/2");
-    EXPECT_FALSE(cash.Shown(Row(0, "type")));
-    EXPECT_TRUE(cash.Shown(Row(7, "type")));
-    EXPECT_FALSE(cash.game.World().Click("UIRoot/ui_moneyrecord/pager/next")) << "last page";
-    cash.game.Screenshot("ui_moneyrecord_page2");
-    cash.Tap("ui_moneyrecord/pager/last");
-    EXPECT_EQ(View(cash).Page(), 0);
+    ASSERT_TRUE(test::SwipeToEnd(cash.game.World(), "UIRoot/ui_moneyrecord/list"));
+    EXPECT_TRUE(test::WithinViewport(last));
+    EXPECT_FALSE(test::WithinViewport(first));
+    cash.game.Screenshot("ui_moneyrecord_50_end");
+
+    cash.Tap("ui_moneyrecord/close");
+    UIManager::Instance()->ShowUI("ui_moneyrecord", {});
+    HandleAnswer(wire::api::Record{}, View(cash), &MoneyRecordView::BindData, json);
+    cash.game.Step();
+    ASSERT_EQ(View(cash).RecordItems().size(), 50u);
+    EXPECT_TRUE(test::WithinViewport(*View(cash).RecordItems().front())) << "back at the top";
+    EXPECT_FLOAT_EQ(
+        test::ScrollViewAt(cash.game.World(), "UIRoot/ui_moneyrecord/list")->NormalizedPosition(),
+        0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "client/views/account/building_info_view.h"
 #include "client/views/account/rank_item_info.h"
 #include "engine/json/json_writer.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/side_screen_session.h"
 #include "wire/api_calls.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* kView = "canvas/ui_rankView";
 
 std::string Entry(int i) {
-    return std::string(kView) + "/grid/entry_" + std::to_string(i);
+    return std::string(kView) + "/grid/content/entry_" + std::to_string(i);
 }
 
 /// An answer of `count` entries ranked from `firstRank` on, at levels 30, 29, ...
@@ -128,11 +129,11 @@ TEST_F(RankViewTest, ReopeningRefillsTheSameWidgetsWithPageOneOfTheNewAnswer) {
     game.Tap(std::string(kView) + "/pager/next");
     game.Tap(std::string(kView) + "/close");
     EXPECT_FALSE(Active(kView));
-    const std::size_t children = Object(std::string(kView) + "/grid").ChildCount();
+    const std::size_t children = Object(std::string(kView) + "/grid/content").ChildCount();
     EXPECT_EQ(children, 11u) << "the template and 10 entries";
 
     OpenAndWait();
-    EXPECT_EQ(Object(std::string(kView) + "/grid").ChildCount(), children);
+    EXPECT_EQ(Object(std::string(kView) + "/grid/content").ChildCount(), children);
     EXPECT_EQ(Rank().CurrentPage(), 1);
     EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "1/5");
     EXPECT_EQ(Medal(1), "sprites/medal_gold.svg");
@@ -221,6 +222,34 @@ TEST_F(RankViewTest, AnUnreadableAnswerLeavesTheViewAsItWas) {
     EXPECT_EQ(Number(1), second);
     EXPECT_EQ(VisibleEntries(), 10);
     EXPECT_EQ(World().Log().CountContaining(engine::LogLevel::Error, "rank answer ignored"), 1);
+}
+
+// The server's fifty entries, page by page: the ten of a page lie apart in a content of their
+// height, all within the list without scrolling; a page of none shows the empty tip instead.
+TEST_F(RankViewTest, EveryPageOfTenFitsTheListAndAnEmptyOneSaysSo) {
+    OpenAndWait();
+    const std::string list = std::string(kView) + "/grid";
+    for (int page = 1; page <= 5; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(test::RowsFitContent(Object(list + "/content"), 0.5f), "");
+        EXPECT_EQ(test::ListRows(Object(list + "/content")).size(), 10u);
+        for (int i = 1; i <= 10; ++i) {
+            EXPECT_TRUE(test::WithinViewport(Object(Entry(i)))) << i;
+        }
+        EXPECT_FALSE(Active(std::string(kView) + "/empty"));
+        game.Tap(std::string(kView) + "/pager/next");
+        game.Step();
+    }
+    EXPECT_FLOAT_EQ(test::ScrollViewAt(World(), list)->NormalizedPosition(), 0);
+
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(0));
+    game.Step();
+    EXPECT_EQ(VisibleEntries(), 0);
+    EXPECT_TRUE(Active(std::string(kView) + "/empty"));
+    HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(12));
+    game.Tap(std::string(kView) + "/pager/next");
+    EXPECT_EQ(VisibleEntries(), 2);
+    EXPECT_FALSE(Active(std::string(kView) + "/empty"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/views/account/rule_type.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/side_screen_session.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct RuleViewTest : ::testing::Test, side_test::SideSession {
     void SetUp() override { game.LogIn(); }
 
     RuleView& Rules() { return View<RuleView>("ui_rule"); }
-    engine::GameObject& Grid() { return Object("canvas/ui_rule/grid"); }
+    engine::GameObject& Grid() { return Object("canvas/ui_rule/grid/content"); }
     /// Rows in the grid that are not on their way out.
     int Rows() {
         int rows = 0;
@@ -45,16 +46,22 @@ TEST_F(RuleViewTest, EachPageShowsItsNumberedRulesAndTheCloseButtonClearsThem) {
         EXPECT_EQ(Label("canvas/ui_rule/header/title"), Text(c.title));
         ASSERT_EQ(Rows(), c.rows);
         for (int n = 1; n <= c.rows; ++n) {
-            const std::string row = "canvas/ui_rule/grid/rule_" + std::to_string(n);
+            const std::string row = "canvas/ui_rule/grid/content/rule_" + std::to_string(n);
             const std::string number = std::to_string(n);
             EXPECT_EQ(Label(row + "/title"),
                       Text("rule_" + std::string(c.prefix) + "_title_" + number));
             EXPECT_EQ(Label(row + "/content"),
                       Text("rule_" + std::string(c.prefix) + "_des_" + number));
         }
-        // Stacked from the top, each row below the one before.
-        EXPECT_GT(Object("canvas/ui_rule/grid/rule_1").WorldPosition().y,
-                  Object("canvas/ui_rule/grid/rule_2").WorldPosition().y);
+        // Stacked from the top, each row below the one before, in a content of their height
+        // that starts at the top of the list.
+        EXPECT_GT(Object("canvas/ui_rule/grid/content/rule_1").WorldPosition().y,
+                  Object("canvas/ui_rule/grid/content/rule_2").WorldPosition().y);
+        game.Step();
+        EXPECT_EQ(test::RowsFitContent(Grid(), 0.5f), "");
+        EXPECT_TRUE(test::WithinViewport(Object("canvas/ui_rule/grid/content/rule_1")));
+        EXPECT_FLOAT_EQ(test::ScrollViewAt(World(), "canvas/ui_rule/grid")->NormalizedPosition(),
+                        0);
         game.Screenshot("ui_rule_" + std::string(c.prefix));
         game.Tap("canvas/ui_rule/close");
         EXPECT_FALSE(Active("canvas/ui_rule"));

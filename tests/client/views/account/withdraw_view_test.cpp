@@ -4,6 +4,7 @@
 
 #include "client/views/account/rule_type.h"
 #include "client/views/account/withdraw_toggle.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/account/withdraw_session.h"
 
 namespace cash_test {
@@ -48,12 +49,12 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     EarnAndOpenWithdrawal(cash);
     EXPECT_EQ(cash.Label("ui_withdraw/balance/money"), "1.00元");
     EXPECT_EQ(ShownIds(cash), (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_EQ(cash.Label("ui_withdraw/options/option_1/unactive/amount"), "0.3元");
-    EXPECT_EQ(cash.Label("ui_withdraw/options/option_2/active/amount"), "1元");
-    EXPECT_EQ(cash.Label("ui_withdraw/options/option_2/actual"), "到账0.95元");
+    EXPECT_EQ(cash.Label("ui_withdraw/options/content/option_1/unactive/amount"), "0.3元");
+    EXPECT_EQ(cash.Label("ui_withdraw/options/content/option_2/active/amount"), "1元");
+    EXPECT_EQ(cash.Label("ui_withdraw/options/content/option_2/actual"), "到账0.95元");
     for (const char* option : {"option_1", "option_2", "option_3"}) {
-        EXPECT_TRUE(cash.Shown(std::string("ui_withdraw/options/") + option + "/unactive"));
-        EXPECT_FALSE(cash.Shown(std::string("ui_withdraw/options/") + option + "/active"));
+        EXPECT_TRUE(cash.Shown(std::string("ui_withdraw/options/content/") + option + "/unactive"));
+        EXPECT_FALSE(cash.Shown(std::string("ui_withdraw/options/content/") + option + "/active"));
     }
 
     cash.Tap("ui_withdraw/confirm");
@@ -62,7 +63,7 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     cash.ClearToast();
 
     // Too little cash for 5: nothing is sent.
-    cash.Tap("ui_withdraw/options/option_3");
+    cash.Tap("ui_withdraw/options/content/option_3");
     cash.Tap("ui_withdraw/confirm");
     EXPECT_EQ(cash.Toast(), "余额不足，多领些红包再来吧");
     EXPECT_EQ(cash.SentCount("withdraw"), 0u);
@@ -70,12 +71,12 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     cash.ClearToast();
 
     // Choosing another option moves the selected look; choosing it again changes nothing.
-    cash.Tap("ui_withdraw/options/option_2");
-    cash.Tap("ui_withdraw/options/option_2");
-    EXPECT_TRUE(cash.Shown("ui_withdraw/options/option_2/active"));
-    EXPECT_FALSE(cash.Shown("ui_withdraw/options/option_2/unactive"));
-    EXPECT_FALSE(cash.Shown("ui_withdraw/options/option_3/active"));
-    EXPECT_TRUE(cash.Shown("ui_withdraw/options/option_3/unactive"));
+    cash.Tap("ui_withdraw/options/content/option_2");
+    cash.Tap("ui_withdraw/options/content/option_2");
+    EXPECT_TRUE(cash.Shown("ui_withdraw/options/content/option_2/active"));
+    EXPECT_FALSE(cash.Shown("ui_withdraw/options/content/option_2/unactive"));
+    EXPECT_FALSE(cash.Shown("ui_withdraw/options/content/option_3/active"));
+    EXPECT_TRUE(cash.Shown("ui_withdraw/options/content/option_3/unactive"));
     cash.game.Screenshot("ui_withdraw");
 
     // A second confirm before the answer asks nothing more.
@@ -94,7 +95,7 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].arguments, (engine::HostArguments{1.0f}));
     cash.game.Step();
-    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_withdraw/options")->ChildCount(), 2u)
+    EXPECT_EQ(cash.game.World().Find("UIRoot/ui_withdraw/options/content")->ChildCount(), 2u)
         << "the old copies are gone by the next frame";
 }
 
@@ -106,7 +107,7 @@ TEST(WithDrawView, NoOptionLeftAsksToChoose) {
     });
     cash.LogIn();
     EarnAndOpenWithdrawal(cash);
-    cash.Tap("ui_withdraw/options/option_7");
+    cash.Tap("ui_withdraw/options/content/option_7");
     cash.Tap("ui_withdraw/confirm");
     ASSERT_TRUE(cash.game.StepUntil([&] { return View(cash).Toggles().empty(); }));
     EXPECT_FLOAT_EQ(cash.GetPlayer().Rmb(), 0.2f);
@@ -135,6 +136,57 @@ TEST(WithDrawView, DoorsOpenTheRecordsAndTheWithdrawalRules) {
     cash.game.Step();
     cash.Tap("ui_withdraw/record");
     EXPECT_EQ(cash.Current(), "ui_moneyrecord");
+}
+
+// As many options as a server may offer, from its configuration: the options lie apart in rows
+// inside a content of their height, in an area clear of the title, the note, the rules button
+// and the confirm button; the nine real-world options show without scrolling, more scroll and
+// the last one takes a tap, and none shows the empty tip. Each opening starts at the first row.
+TEST(WithDrawView, AnyNumberOfOptionsFitsTheScrollingArea) {
+    for (const std::int32_t count : {0, 1, 5, 9, 50}) {
+        SCOPED_TRACE(count);
+        CashGame cash([count](server::Balance& balance) {
+            balance.withdraw.clear();
+            for (std::int32_t id = 1; id <= count; ++id) {
+                const float amount = 0.5f * static_cast<float>(id);
+                balance.withdraw.push_back({id, amount, amount * 0.95f});
+            }
+        });
+        cash.LogIn();
+        cash.Open("ui_withdraw");
+        cash.game.Step();
+        engine::TestWorld& world = cash.game.World();
+        ASSERT_EQ(View(cash).Toggles().size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(cash.Shown("ui_withdraw/options_empty"), count == 0);
+        const engine::GameObject& viewport = *world.Find("UIRoot/ui_withdraw/options");
+        for (const char* neighbour : {"options_title", "note", "rule", "confirm"}) {
+            EXPECT_FALSE(test::Overlap(
+                viewport.WorldRect(),
+                world.Find("UIRoot/ui_withdraw/" + std::string(neighbour))->WorldRect()))
+                << neighbour;
+        }
+        const engine::GameObject& content = *world.Find("UIRoot/ui_withdraw/options/content");
+        EXPECT_EQ(test::RowsFitContent(content, 8.5f), "");
+        if (count == 0) {
+            continue;
+        }
+        const std::string last = "ui_withdraw/options/content/option_" + std::to_string(count);
+        EXPECT_EQ(test::WithinViewport(*world.Find("UIRoot/" + last)), count <= 9);
+        if (count > 9) {
+            ASSERT_TRUE(test::SwipeToEnd(world, "UIRoot/ui_withdraw/options"));
+            EXPECT_TRUE(test::WithinViewport(*world.Find("UIRoot/" + last)));
+            cash.game.Screenshot("ui_withdraw_50_end");
+        }
+        cash.Tap(last);
+        EXPECT_TRUE(View(cash).Toggles().back()->IsOn());
+
+        cash.Tap("ui_withdraw/close");
+        cash.Open("ui_withdraw");
+        EXPECT_FLOAT_EQ(
+            test::ScrollViewAt(world, "UIRoot/ui_withdraw/options")->NormalizedPosition(), 0);
+        EXPECT_TRUE(
+            test::WithinViewport(*world.Find("UIRoot/ui_withdraw/options/content/option_1")));
+    }
 }
 
 }  // namespace

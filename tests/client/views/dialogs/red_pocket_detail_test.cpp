@@ -6,6 +6,7 @@
 #include "client/views/dialogs/red_pocket_detail_item.h"
 #include "client/views/dialogs/red_pocket_detail_view.h"
 #include "engine/testing/test_world.h"
+#include "support/list_geometry.h"
 #include "tests/client/views/dialogs/dialog_game.h"
 
 namespace {
@@ -29,7 +30,7 @@ RedPocketDetailView& DetailView(DialogGame& game) {
 /// The rows under the list that are not on their way out.
 std::vector<engine::GameObject*> LiveRows(DialogGame& game) {
     std::vector<engine::GameObject*> rows;
-    engine::GameObject* list = game.World().Find(DialogGame::InScene(At("list")));
+    engine::GameObject* list = game.World().Find(DialogGame::InScene(At("list/content")));
     for (std::size_t i = 0; list && i < list->ChildCount(); ++i) {
         if (!list->Child(i).IsDestroyRequested()) {
             rows.push_back(&list->Child(i));
@@ -71,6 +72,58 @@ TEST(RedPocketDetailView, EachOpeningShowsEveryReceiverOnce) {
     EXPECT_EQ(DetailView(game).DetailItems().size(), 1u);
     EXPECT_EQ(game.World().Log().CountAtLevel(engine::LogLevel::Error), 0)
         << game.Game().ErrorLines();
+}
+
+// Receivers as real players have them, beside the one the server lists: the rows lie apart in a
+// content of their height, the list scrolls to the last one, an answer without a receiver shows
+// the empty tip, and the next opening starts at the top.
+TEST(RedPocketDetailView, AnyNumberOfReceiversScrollsInTheList) {
+    const char* names[] = {"🐉小明🐲", "𠮷野家", "Alexander_the_Great_of_Macedonia", "王",
+                           "欧阳娜娜的快乐时光"};
+    auto receivers = [&](int count) {
+        RedPocketDetailView::BonusData data;
+        for (int i = 0; i < count; ++i) {
+            data.bonusPlayerInfos.push_back(
+                {names[i % 5], "", "2026-12-22 10:" + std::to_string(10 + i % 50)});
+        }
+        return data;
+    };
+    const std::string list = DialogGame::InScene(At("list"));
+    for (const int count : {0, 1, 5, 12, 50}) {
+        SCOPED_TRACE(count);
+        DialogGame game;
+        // Before the server's answer: an answer of its own with `count` receivers.
+        UIManager::Instance()->ShowUI("ui_redpocketdetail");
+        DetailView(game).BindData(receivers(count));
+        game.Game().Step();
+        EXPECT_EQ(game.Shown(At("empty")), count == 0);
+        EXPECT_EQ(LiveRows(game).size(), static_cast<std::size_t>(count));
+        game.Until([&] {
+            return DetailView(game).DetailItems().size() == static_cast<std::size_t>(count) + 1;
+        });
+        game.Game().Step();
+        EXPECT_FALSE(game.Shown(At("empty")));
+        const engine::GameObject& content = *game.World().Find(list + "/content");
+        EXPECT_EQ(test::RowsFitContent(content, 0.5f), "");
+        const engine::GameObject& first = *LiveRows(game).front();
+        const engine::GameObject& last = *LiveRows(game).back();
+        EXPECT_TRUE(test::WithinViewport(first));
+        if (count + 1 > 5) {
+            EXPECT_FALSE(test::WithinViewport(last));
+            ASSERT_TRUE(test::SwipeToEnd(game.World(), list));
+        }
+        EXPECT_TRUE(test::WithinViewport(last));
+        if (count == 12) {
+            game.Game().Pass(0.5);
+            game.Game().Screenshot("ui_redpocketdetail_13_end");
+        }
+
+        game.Tap(At("header/close"));
+        UIManager::Instance()->ShowUI("ui_redpocketdetail");
+        DetailView(game).BindData(receivers(count));
+        game.Game().Step();
+        EXPECT_FLOAT_EQ(test::ScrollViewAt(game.World(), list)->NormalizedPosition(), 0);
+    }
 }
 
 TEST(RedPocketDetailView, NicknamesAreCutToFiveCharacters) {
