@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/log/log.h"
+#include "engine/render/glyph_pixels.h"
 #include "engine/text/clusters.h"
 
 namespace engine {
@@ -46,124 +47,6 @@ std::string Utf8Of(char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
-}
-
-SurfacePtr Rgba(SDL_Surface& surface) {
-    return SurfacePtr(SDL_ConvertSurfaceFormat(&surface, SDL_PIXELFORMAT_RGBA32, 0));
-}
-
-SurfacePtr BlankRgba(int width, int height, Uint8 grey) {
-    SurfacePtr surface(
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
-    if (surface) {
-        for (int y = 0; y < height; ++y) {
-            auto* row = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
-            for (int x = 0; x < width; ++x) {
-                row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = grey;
-                row[x * 4 + 3] = 0;
-            }
-        }
-    }
-    return surface;
-}
-
-// Each pixel the average of the source pixels it covers, weighed by their alpha: a bitmap strike
-// several times the line's size stays smooth where a nearest-pixel copy would shimmer.
-SurfacePtr ScaledDown(const SDL_Surface& source, int width, int height) {
-    SurfacePtr out = BlankRgba(width, height, 0);
-    if (!out || source.w <= 0 || source.h <= 0) {
-        return out;
-    }
-    const double sx = static_cast<double>(source.w) / width;
-    const double sy = static_cast<double>(source.h) / height;
-    for (int y = 0; y < height; ++y) {
-        const double top = y * sy, bottom = (y + 1) * sy;
-        auto* row = static_cast<std::uint8_t*>(out->pixels) + y * out->pitch;
-        for (int x = 0; x < width; ++x) {
-            const double left = x * sx, right = (x + 1) * sx;
-            double sum[4] = {0, 0, 0, 0}, area = 0;
-            for (int v = static_cast<int>(top);
-                 v < std::min(source.h, static_cast<int>(std::ceil(bottom))); ++v) {
-                const double h = std::min<double>(bottom, v + 1) - std::max<double>(top, v);
-                const auto* from =
-                    static_cast<const std::uint8_t*>(source.pixels) + v * source.pitch;
-                for (int u = static_cast<int>(left);
-                     u < std::min(source.w, static_cast<int>(std::ceil(right))); ++u) {
-                    const double weight =
-                        h * (std::min<double>(right, u + 1) - std::max<double>(left, u));
-                    const std::uint8_t* p = from + u * 4;
-                    const double alpha = p[3] * weight;
-                    sum[0] += p[0] * alpha;
-                    sum[1] += p[1] * alpha;
-                    sum[2] += p[2] * alpha;
-                    sum[3] += alpha;
-                    area += weight;
-                }
-            }
-            std::uint8_t* to = row + x * 4;
-            if (sum[3] > 0 && area > 0) {
-                for (int c = 0; c < 3; ++c) {
-                    to[c] = static_cast<std::uint8_t>(
-                        std::clamp(std::lround(sum[c] / sum[3]), 0L, 255L));
-                }
-                to[3] = static_cast<std::uint8_t>(std::clamp(std::lround(sum[3] / area), 0L, 255L));
-            }
-        }
-    }
-    return out;
-}
-
-// `piece` (RGBA32) laid over `into` (RGBA32, straight alpha) with its top-left corner at (x, y),
-// cut at the edges. Monochrome pieces add only their coverage: their colour is the label's.
-void Over(SDL_Surface& into, const SDL_Surface& piece, int x, int y, bool keepColour) {
-    for (int row = std::max(0, -y); row < piece.h && y + row < into.h; ++row) {
-        const auto* from = static_cast<const std::uint8_t*>(piece.pixels) + row * piece.pitch;
-        auto* to = static_cast<std::uint8_t*>(into.pixels) + (y + row) * into.pitch;
-        for (int column = std::max(0, -x); column < piece.w && x + column < into.w; ++column) {
-            const std::uint8_t* s = from + column * 4;
-            std::uint8_t* d = to + (x + column) * 4;
-            const int sa = s[3];
-            if (sa == 0) {
-                continue;
-            }
-            const int da = d[3];
-            const int outA = sa + da * (255 - sa) / 255;
-            if (keepColour && outA > 0) {
-                for (int c = 0; c < 3; ++c) {
-                    d[c] = static_cast<std::uint8_t>((s[c] * sa + d[c] * da * (255 - sa) / 255) /
-                                                     outA);
-                }
-            }
-            d[3] = static_cast<std::uint8_t>(outA);
-        }
-    }
-}
-
-int BoxAdvance(int pixelSize) {
-    return std::max(3, static_cast<int>(std::lround(pixelSize * 0.9)));
-}
-
-// The outline of a box standing on the baseline, for a character no font has.
-void DrawBox(SDL_Surface& into, int x, int baseline, int pixelSize) {
-    const int advance = BoxAdvance(pixelSize);
-    const int margin = std::max(1, static_cast<int>(std::lround(pixelSize * 0.1)));
-    const int width = advance - 2 * margin;
-    const int height = std::max(3, static_cast<int>(std::lround(pixelSize * 0.8)));
-    const int stroke = std::max(1, static_cast<int>(std::lround(pixelSize / 16.0)));
-    const int left = x + margin, top = baseline - height;
-    for (int row = top; row < top + height; ++row) {
-        if (row < 0 || row >= into.h) {
-            continue;
-        }
-        auto* line = static_cast<std::uint8_t*>(into.pixels) + row * into.pitch;
-        const bool edgeRow = row < top + stroke || row >= top + height - stroke;
-        for (int column = left; column < left + width; ++column) {
-            const bool edge = edgeRow || column < left + stroke || column >= left + width - stroke;
-            if (edge && column >= 0 && column < into.w) {
-                line[column * 4 + 3] = 255;
-            }
-        }
-    }
 }
 
 int AlignedStart(int align, int blockWidth, int lineWidth) {
@@ -255,32 +138,39 @@ TTF_Font* FontChain::FirstFont(Log& log, int pixelSize) {
 
 void FontChain::Judge(Log& log, Face& face) {
     face.state = Face::State::LeftOut;
+    const auto leaveOut = [&](const std::string& why) {
+        log.Warning("fallback font " + face.path + " " + why + "; going on without it");
+        for (auto& [size, font] : face.sizes) {
+            TTF_CloseFont(font);
+        }
+        face.sizes.clear();
+        face.query = nullptr;
+    };
     std::string reason;
     if (!face.file.Open(face.path, reason)) {
-        log.Warning("fallback font " + face.path + " cannot be read (" + reason +
-                    "); going on without it");
-        return;
+        return leaveOut("cannot be read (" + reason + ")");
     }
     // Two sizes of one height: a font of a single bitmap size.
     TTF_Font* small = Open(face, 16);
     TTF_Font* large = small ? Open(face, 64) : nullptr;
     if (!small || !large) {
-        log.Warning("fallback font " + face.path + " cannot be opened (" +
-                    std::string(TTF_GetError()) + "); going on without it");
-        return;
+        return leaveOut("cannot be opened (" + std::string(TTF_GetError()) + ")");
     }
     face.oneSize = TTF_FontHeight(small) == TTF_FontHeight(large);
     if (face.oneSize) {
         TTF_CloseFont(large);
         face.sizes.erase(64);
     }
+    // One of its characters drawn tells whether it draws at all, and whether in colour.
     int ink = 0, coloured = 0;
+    bool probed = false;
     for (const char32_t probe : kProbes) {
         if (!TTF_GlyphIsProvided32(small, probe)) {
             continue;
         }
+        probed = true;
         SDL_Surface* drawn = TTF_RenderUTF8_Blended(small, Utf8Of(probe).c_str(), kWhite);
-        if (SurfacePtr pixels = drawn ? Rgba(*drawn) : nullptr) {
+        if (SurfacePtr pixels = drawn ? RgbaCopy(*drawn) : nullptr) {
             for (int y = 0; y < pixels->h; ++y) {
                 const auto* row =
                     static_cast<const std::uint8_t*>(pixels->pixels) + y * pixels->pitch;
@@ -297,15 +187,10 @@ void FontChain::Judge(Log& log, Face& face) {
     }
     face.colour = ink > 0 && coloured * 4 >= ink;
     if (face.oneSize && !face.colour) {
-        log.Warning("fallback font " + face.path +
-                    " has one bitmap size and draws it without colour here; going on without it");
-        return;
+        return leaveOut("has one bitmap size and draws it without colour here");
     }
-    if (ink == 0 && std::any_of(std::begin(kProbes), std::end(kProbes), [&](char32_t probe) {
-            return TTF_GlyphIsProvided32(small, probe) != 0;
-        })) {
-        log.Warning("fallback font " + face.path + " draws nothing here; going on without it");
-        return;
+    if (probed && ink == 0) {
+        return leaveOut("draws nothing here");
     }
     face.state = Face::State::Ready;
 }
@@ -517,7 +402,7 @@ DrawnText FontChain::Draw(Log& log, std::string_view text, int pixelSize, int al
             SDL_Surface* drawn = font && width > 0
                                      ? TTF_RenderUTF8_Blended(font, run.text.c_str(), kWhite)
                                      : nullptr;
-            SurfacePtr piece = drawn ? Rgba(*drawn) : nullptr;
+            SurfacePtr piece = drawn ? RgbaCopy(*drawn) : nullptr;
             SDL_FreeSurface(drawn);
             if (piece && scale != 1) {
                 piece = ScaledDown(*piece, std::max(1, width),
@@ -527,7 +412,7 @@ DrawnText FontChain::Draw(Log& log, std::string_view text, int pixelSize, int al
                 const bool colour = _faces[static_cast<std::size_t>(run.face)]->colour;
                 const int top =
                     baseline - static_cast<int>(std::lround(TTF_FontAscent(font) * scale));
-                Over(colour ? *out.colour : *out.glyphs, *piece, x, top, colour);
+                LayOver(colour ? *out.colour : *out.glyphs, *piece, x, top, colour);
             }
             x += width;
         }

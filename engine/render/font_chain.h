@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/platform/mapped_file.h"
+#include "engine/render/glyph_pixels.h"
 
 namespace engine {
 
@@ -37,11 +38,6 @@ inline constexpr std::string_view kDefaultFontPath =
 /// Debian's fonts in the order tried: Chinese and Latin, colour emoji (fonts-noto-color-emoji),
 /// monochrome emoji and symbols (fonts-symbola), CJK extensions A and B (fonts-hanazono).
 std::vector<std::string> DefaultFontChain();
-
-struct SurfaceFree {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 /// Text drawn by the chain: white glyphs whose alpha is their coverage, which the label's colour
 /// tints; and, when colour glyphs are among them, those in their own colours (straight alpha,

@@ -750,8 +750,10 @@ void Renderer::DrawLabel(World& world, Text& label) {
         mesh.fitRequest = request;
         mesh.fitted = true;
     }
+    // Already broken into its lines, so the cache does not break it again.
     const std::string& shown = mesh.fit.text;
     const int pixelSize = mesh.fit.pixelSize;
+    constexpr int kBroken = 0;
 
     // A label that has kept its colour is drawn from a copy with the colour baked in: a tinted
     // copy is the software renderer's slowest blit. A colour that moves keeps the tint, so an
@@ -765,9 +767,8 @@ void Renderer::DrawLabel(World& world, Text& label) {
     }
     const bool baked = !outline && own.a > 0 && mesh.steadyFrames >= kSteadyFrames;
     const TextCache::TextImage* image =
-        baked
-            ? _texts->GetTinted(world.GetLog(), shown, pixelSize, wrapWidth, label.Alignment(), own)
-            : _texts->Get(world.GetLog(), shown, pixelSize, wrapWidth, label.Alignment());
+        baked ? _texts->GetTinted(world.GetLog(), shown, pixelSize, kBroken, label.Alignment(), own)
+              : _texts->Get(world.GetLog(), shown, pixelSize, kBroken, label.Alignment());
     if (!image) {
         return;
     }
@@ -870,8 +871,8 @@ void Renderer::DrawLabel(World& world, Text& label) {
         glyphColor.a = 255;
         const OutlineLook look{glyphColor, ToSdl(materialColor),
                                radius > 0 && materialColor.a > 0 ? radius / objectScale : 0};
-        if (const TextCache::TextImage* whole = _texts->Get(world.GetLog(), shown, pixelSize,
-                                                            wrapWidth, label.Alignment(), &look)) {
+        if (const TextCache::TextImage* whole =
+                _texts->Get(world.GetLog(), shown, pixelSize, kBroken, label.Alignment(), &look)) {
             const float pad = static_cast<float>(whole->pad) / pixelsPerUnit;
             GlyphRect rect = glyphs.front();
             rect.position = {rect.position.x - pad, rect.position.y - pad,

@@ -2,7 +2,8 @@
 // one of nine anchors and wrapped at the rectangle's width or not. Labels do not take pointer
 // input unless told to. Text that is not valid UTF-8 is shown with the bad bytes replaced.
 // Changing what the label shows marks its geometry dirty; the renderer then rebuilds it and runs
-// the registered mesh modifiers over the new triangles (ApplyMeshModifiers).
+// the registered mesh modifiers over the new triangles (ApplyMeshModifiers). The renderer, which
+// has the fonts, also measures the text to apply the overflow mode, at the size it draws it.
 #pragma once
 
 #include <cstdint>

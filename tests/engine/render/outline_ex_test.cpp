@@ -7,6 +7,7 @@
 
 #include "engine/render/label_mesh.h"
 #include "engine/render/render_components.h"
+#include "engine/scene/scene_file.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
@@ -186,6 +187,45 @@ TEST(OutlineExSceneTest, SceneFilesNameItAndABadSourceIsLoggedNotFatal) {
     world.Step();
     EXPECT_EQ(world.Log().CountContaining(engine::LogLevel::Warning, "materials/bad.json"), 1);
     EXPECT_EQ(bad.LabelMaterial().shader, "outline");
+}
+
+TEST(OutlineExSceneTest, AColourOrWidthLeftOutIsTheSourcesAndOneGivenWins) {
+    engine::TestWorld world{test::RenderAssets()};
+    engine::RegisterRenderComponents(world->Types());
+    ASSERT_TRUE(world.LoadScene("outlines", "scenes/outlines.json"));
+    engine::GameObject* canvas = world.Find("canvas");
+    // Copies made before the first frame keep what the scene left out and what it gave.
+    engine::GameObject& fresh = canvas->CreateChild("fresh");
+    fresh.AddComponent<engine::Text>().SetValue("+5");
+    fresh.AddComponent<OutlineEx>().Source.path = "materials/outline_brown.json";
+    engine::GameObject* freshCopy = engine::Instantiate(fresh, canvas);
+    world.Step();
+    engine::GameObject* givenCopy = engine::Instantiate(*world.Find("canvas/given"), canvas);
+    ASSERT_TRUE(freshCopy && givenCopy);
+    world.Step();
+
+    const Color brown{0.42f, 0.23f, 0.12f, 1}, white{1, 1, 1, 1};
+    const struct {
+        const char* what;
+        engine::GameObject* object;
+        Color color;
+    } cases[] = {
+        {"nothing given", world.Find("canvas/plus"), brown},
+        {"white given", world.Find("canvas/given"), white},
+        {"made in code", &fresh, brown},
+        {"a copy of one given nothing", freshCopy, brown},
+        {"a copy of one given white", givenCopy, white},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.object);
+        const auto* outline = c.object->GetComponent<OutlineEx>();
+        ASSERT_TRUE(outline);
+        EXPECT_EQ(outline->LabelMaterial().GetColor(OutlineEx::kColorProperty, {}), c.color);
+        EXPECT_EQ(outline->LabelMaterial().GetFloat(OutlineEx::kWidthProperty, 0), 4);
+        EXPECT_EQ(outline->OutlineColor, c.color);
+        EXPECT_EQ(outline->OutlineWidth, 4);
+    }
 }
 
 }  // namespace

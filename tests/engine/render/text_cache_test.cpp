@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/log/log.h"
 
 namespace {
@@ -71,6 +73,47 @@ TEST_F(TextCacheTest, BakedColoursShareTheLayoutAndAreLetGoLikeTheRest) {
     }
     EXPECT_EQ(_cache->Size(), 0u);
     EXPECT_EQ(_cache->TextureCount(), 0u);
+}
+
+TEST_F(TextCacheTest, ColourGlyphsComeAsASecondTextureKeptAndLetGoWithTheLayout) {
+    if (!std::filesystem::exists(engine::DefaultFontChain()[1])) {
+        GTEST_SKIP() << "font not installed: " << engine::DefaultFontChain()[1];
+    }
+    const std::string name = "小明🐉";
+    const auto* white = _cache->Get(_log, name, 20, 0, engine::TextAnchor::MiddleCenter);
+    ASSERT_TRUE(white);
+    ASSERT_TRUE(white->colour) << "the emoji, not to be tinted";
+    SDL_Texture* colour = white->colour;
+    int w = 0, h = 0;
+    SDL_QueryTexture(colour, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, white->width);
+    EXPECT_EQ(h, white->height);
+    const auto* red =
+        _cache->GetTinted(_log, name, 20, 0, engine::TextAnchor::MiddleCenter, {255, 0, 0, 255});
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->colour, colour) << "one colour texture for every tint";
+    EXPECT_EQ(_cache->TextureCount(), 3u);
+    EXPECT_EQ(_cache->TexturesMade(), 1);
+    EXPECT_FALSE(White()->colour) << "text without colour glyphs has none";
+    // Outlined, the emoji is baked in with the rest.
+    const engine::OutlineLook look{{255, 255, 255, 255}, {0, 0, 0, 255}, 2};
+    const auto* outlined = _cache->Get(_log, name, 20, 0, engine::TextAnchor::MiddleCenter, &look);
+    ASSERT_TRUE(outlined);
+    EXPECT_FALSE(outlined->colour);
+
+    for (int frame = 0; frame < 130; ++frame) {
+        ASSERT_TRUE(_cache->GetTinted(_log, name, 20, 0, engine::TextAnchor::MiddleCenter,
+                                      {255, 0, 0, 255}));
+        _cache->EndFrame();
+    }
+    EXPECT_EQ(_cache->TextureCount(), 2u) << "the red copy and the colour glyphs stay";
+    for (int frame = 0; frame < 130; ++frame) {
+        _cache->EndFrame();
+    }
+    EXPECT_EQ(_cache->Size(), 0u);
+    EXPECT_EQ(_cache->TextureCount(), 0u);
+    // Made again from nothing, it is laid out again.
+    ASSERT_TRUE(_cache->Get(_log, name, 20, 0, engine::TextAnchor::MiddleCenter)->colour);
 }
 
 }  // namespace
