@@ -95,7 +95,7 @@ TEST(RedPocketDetailView, AnyNumberOfReceiversScrollsInTheList) {
         // Before the server's answer: an answer of its own with `count` receivers.
         UIManager::Instance()->ShowUI("ui_redpocketdetail");
         DetailView(game).BindData(receivers(count));
-        game.Game().Step();
+        // Looked at before a frame passes: the server's own answer may land in the next one.
         EXPECT_EQ(game.Shown(At("empty")), count == 0);
         EXPECT_EQ(LiveRows(game).size(), static_cast<std::size_t>(count));
         game.Until([&] {
