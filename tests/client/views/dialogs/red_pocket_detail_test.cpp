@@ -171,6 +171,10 @@ TEST(CutNickName, KeepsAtMostTheFirstCharacters) {
         {"王小明同学们", "王小明同学"},
         {"Ab王小明同", "Ab王小明"},
         {"😀😀😀😀😀😀", "😀😀😀😀😀"},
+        // What shows as one character counts as one, and is never cut in two.
+        {"👨‍👩‍👧‍👦一家人", "👨‍👩‍👧‍👦一家人"},
+        {"❤️❤️❤️❤️❤️❤️", "❤️❤️❤️❤️❤️"},
+        {"中国🇨🇳🇨🇳🇨🇳🇨🇳", "中国🇨🇳🇨🇳🇨🇳"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CutNickName(c.name, 5), c.cut) << c.name;
