@@ -136,6 +136,7 @@ class Renderer {
     /// The label's text as last drawn: made to fit by its overflow mode, with its line breaks,
     /// and the font size chosen; null before the label is first drawn.
     const FittedText* LaidOutLabel(const Text& label) const;
+    /// The label text cache, whose fonts measure text as labels are measured.
     TextCache& Texts() { return *_texts; }
 
   private:

@@ -134,11 +134,13 @@ int PixelSizeOf(std::int32_t fontSize, float pixelsPerUnit) {
 FittedText FitText(std::string_view text, const FitRequest& request, TextMeasure& measure) {
     const int pixelSize = PixelSizeOf(request.fontSize, request.pixelsPerUnit);
     Fitter full(measure, request, pixelSize);
-    if (text.empty() || (request.overflow == TextOverflow::Visible && !request.wrap)) {
+    // A rectangle without a width has nothing to fit to.
+    const bool measured = request.overflow != TextOverflow::Visible && request.width > 0;
+    if (text.empty() || (!measured && !request.wrap)) {
         return {std::string(text), request.fontSize, pixelSize, false};
     }
     std::vector<std::string> lines = full.Lines(text);
-    if (request.overflow == TextOverflow::Visible || full.Fits(lines)) {
+    if (!measured || full.Fits(lines)) {
         return {Joined(lines), request.fontSize, pixelSize, false};
     }
     if (request.overflow == TextOverflow::Ellipsis) {

@@ -5,7 +5,8 @@
 // goes. Shrink takes the largest font size from the label's down to its least at which the text
 // fits, and cuts it as Ellipsis does at the least size when none does. A first line always fits
 // the height, since a rectangle lower than one line still shows it, so a short text is never
-// changed. Wrapped text comes back with its line breaks in, as it is laid out.
+// changed, nor is text in a rectangle without a width. Wrapped text comes back with its line
+// breaks in, as it is laid out.
 #pragma once
 
 #include <cstdint>

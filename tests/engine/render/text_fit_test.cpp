@@ -105,6 +105,12 @@ TEST(TextFit, TextThatFitsAndVisibleTextAreLeftAsTheyAre) {
             EXPECT_EQ(fitted.fontSize, 20);
             EXPECT_EQ(fitted.pixelSize, 20);
             EXPECT_FALSE(fitted.cut);
+            if (!wrap) {
+                const auto unbounded =
+                    engine::FitText("abcdefghij", Request(overflow, wrap, 0, 0), measure);
+                EXPECT_EQ(unbounded.text, "abcdefghij") << "no width to fit to";
+                EXPECT_EQ(unbounded.fontSize, 20);
+            }
         }
     }
     // Visible text that does not fit: unchanged, wrapped at the width when wrapping.
@@ -119,7 +125,7 @@ TEST(TextFit, TextThatFitsAndVisibleTextAreLeftAsTheyAre) {
 
 TEST(TextFit, ACutNeverSplitsASequenceOrACluster) {
     const std::string text = "🐉\uFE0F小明🐲\uFE0F👨\u200D👩\u200D👧e\u0301𠮷野家abc";
-    for (int width = 0; width <= 150; ++width) {
+    for (int width = 1; width <= 150; ++width) {
         HalfEm measure;
         const auto fitted =
             engine::FitText(text, Request(TextOverflow::Ellipsis, false, width, 20), measure);
