@@ -36,7 +36,7 @@ MainPage& Main(Session& session) {
 }
 
 template <class View>
-View& ViewOf(Session&) {
+View& ViewOf() {
     const auto& views = UIManager::Instance();
     if (views) {
         for (const auto& view : views->AllUI) {
@@ -78,13 +78,13 @@ void OpenUserCenter(Session& session) {
 
 void OpenWithdraw(Session& session) {
     OpenUserCenter(session);
-    OpenBy(session, ViewOf<UserCenterView>(session).GotoWithDraw,
-           "the user centre's withdrawal button", WithDrawView::kViewName);
+    OpenBy(session, ViewOf<UserCenterView>().GotoWithDraw, "the user centre's withdrawal button",
+           WithDrawView::kViewName);
 }
 
 void OpenRecords(Session& session) {
     OpenWithdraw(session);
-    OpenBy(session, ViewOf<WithDrawView>(session).GoToMoneyRecordButton,
+    OpenBy(session, ViewOf<WithDrawView>().GoToMoneyRecordButton,
            "the withdrawal view's records button", MoneyRecordView::kViewName, {"record"});
 }
 
@@ -122,19 +122,19 @@ int RankPage(Place place) {
     return 1;
 }
 
-int ShownRankPage(Session& session) {
-    const auto& label = ViewOf<RankView>(session).PageInfo;
+int ShownRankPage() {
+    const auto& label = ViewOf<RankView>().PageInfo;
     return label ? std::atoi(label->Value().c_str()) : 0;
 }
 
 void TurnRankTo(Session& session, Place place) {
-    RankView& view = ViewOf<RankView>(session);
+    RankView& view = ViewOf<RankView>();
     const int page = RankPage(place);
-    for (int turns = 0; ShownRankPage(session) != page; ++turns) {
+    for (int turns = 0; ShownRankPage() != page; ++turns) {
         if (turns == RankView::kPages) {
             throw StepFailed("the ranking does not turn to page " + std::to_string(page));
         }
-        const bool forward = ShownRankPage(session) < page;
+        const bool forward = ShownRankPage() < page;
         session.Tap(forward ? view.NextBtn.Get() : view.LastBtn.Get(),
                     forward ? "the ranking's next page button" : "the ranking's previous button");
     }
@@ -147,8 +147,8 @@ Screen RulePage(std::string label, std::function<void(Session&)> open, int rows)
     screen.kind = ScreenKind::FixedList;
     screen.label = std::move(label);
     screen.open = std::move(open);
-    screen.entries = [](Session& s) { return ViewOf<RuleView>(s).Grid.Get(); };
-    screen.rows = [](Session& s) { return ActiveChildren(ViewOf<RuleView>(s).Grid.Get()); };
+    screen.entries = [](Session&) { return ViewOf<RuleView>().Grid.Get(); };
+    screen.rows = [](Session&) { return ActiveChildren(ViewOf<RuleView>().Grid.Get()); };
     screen.expectedRows = [rows](const DataSet&, Place) { return rows; };
     return screen;
 }
@@ -161,9 +161,9 @@ std::vector<Screen> Screens() {
     Screen detail;
     detail.name = std::string(RedPocketDetailView::kViewName);
     detail.open = OpenDetail;
-    detail.entries = [](Session& s) { return ViewOf<RedPocketDetailView>(s).Content.Get(); };
-    detail.rows = [](Session& s) {
-        return Count(ViewOf<RedPocketDetailView>(s).DetailItems().size());
+    detail.entries = [](Session&) { return ViewOf<RedPocketDetailView>().Content.Get(); };
+    detail.rows = [](Session&) {
+        return Count(ViewOf<RedPocketDetailView>().DetailItems().size());
     };
     detail.expectedRows = AllRows;
     screens.push_back(detail);
@@ -171,27 +171,25 @@ std::vector<Screen> Screens() {
     Screen withdraw;
     withdraw.name = std::string(WithDrawView::kViewName);
     withdraw.open = OpenWithdraw;
-    withdraw.entries = [](Session& s) { return ViewOf<WithDrawView>(s).Content.Get(); };
-    withdraw.rows = [](Session& s) { return Count(ViewOf<WithDrawView>(s).Toggles().size()); };
+    withdraw.entries = [](Session&) { return ViewOf<WithDrawView>().Content.Get(); };
+    withdraw.rows = [](Session&) { return Count(ViewOf<WithDrawView>().Toggles().size()); };
     withdraw.expectedRows = AllRows;
     screens.push_back(withdraw);
 
     Screen records;
     records.name = std::string(MoneyRecordView::kViewName);
     records.open = OpenRecords;
-    records.entries = [](Session& s) { return ViewOf<MoneyRecordView>(s).Content.Get(); };
-    records.rows = [](Session& s) {
-        return Count(ViewOf<MoneyRecordView>(s).RecordItems().size());
-    };
+    records.entries = [](Session&) { return ViewOf<MoneyRecordView>().Content.Get(); };
+    records.rows = [](Session&) { return Count(ViewOf<MoneyRecordView>().RecordItems().size()); };
     records.expectedRows = AllRows;
     screens.push_back(records);
 
     Screen rank;
     rank.name = std::string(RankView::kViewName);
     rank.open = OpenRank;
-    rank.entries = [](Session& s) { return ViewOf<RankView>(s).Grid.Get(); };
-    rank.rows = [](Session& s) {
-        const auto& widgets = ViewOf<RankView>(s).Widgets();
+    rank.entries = [](Session&) { return ViewOf<RankView>().Grid.Get(); };
+    rank.rows = [](Session&) {
+        const auto& widgets = ViewOf<RankView>().Widgets();
         return Count(std::count_if(widgets.begin(), widgets.end(), [](const auto& widget) {
             return widget && widget->Owner().ActiveSelf();
         }));
@@ -211,8 +209,8 @@ std::vector<Screen> Screens() {
         OpenBy(s, Main(s).BuildingInfo, "the main page's catalogue button",
                BuildingInfoView::kViewName, {"getBonusBuildingSchedule"});
     };
-    catalogue.entries = [](Session& s) { return ViewOf<BuildingInfoView>(s).Content.Get(); };
-    catalogue.rows = [](Session& s) { return Count(ViewOf<BuildingInfoView>(s).Items().size()); };
+    catalogue.entries = [](Session&) { return ViewOf<BuildingInfoView>().Content.Get(); };
+    catalogue.rows = [](Session&) { return Count(ViewOf<BuildingInfoView>().Items().size()); };
     screens.push_back(catalogue);
 
     screens.push_back(RulePage(
@@ -225,7 +223,7 @@ std::vector<Screen> Screens() {
         "build",
         [](Session& s) {
             OpenDetail(s);
-            OpenBy(s, ViewOf<RedPocketDetailView>(s).BuildingRuleBtn,
+            OpenBy(s, ViewOf<RedPocketDetailView>().BuildingRuleBtn,
                    "the red-pocket detail's rule button", RuleView::kViewName);
         },
         3));
@@ -233,7 +231,7 @@ std::vector<Screen> Screens() {
         "getmoney",
         [](Session& s) {
             OpenWithdraw(s);
-            OpenBy(s, ViewOf<WithDrawView>(s).ShowRuleBtn, "the withdrawal view's rule button",
+            OpenBy(s, ViewOf<WithDrawView>().ShowRuleBtn, "the withdrawal view's rule button",
                    RuleView::kViewName);
         },
         3));
