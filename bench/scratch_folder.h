@@ -1,39 +1,14 @@
-// A fresh folder under the system's temporary folder, removed with everything in it when the
-// object ends. The benchmarks keep their generated assets and their data folders here, so a run
+// The benchmarks' scratch folder: their generated assets and data folders live there, so a run
 // leaves nothing behind and never touches the user's own data.
 #pragma once
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include "engine/platform/scratch_folder.h"
 
 namespace bench {
 
-class ScratchFolder {
+class ScratchFolder : public engine::ScratchFolder {
   public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "idletower-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) {
-            _path = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        if (!_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(_path, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    /// Empty when no folder could be made.
-    const std::filesystem::path& Path() const { return _path; }
-
-  private:
-    std::filesystem::path _path;
+    ScratchFolder() : engine::ScratchFolder("idletower-bench") {}
 };
 
 }  // namespace bench

@@ -1,7 +1,5 @@
 #include "tools/showcase/showcase_run.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "client/ui/views/ui_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/scratch_folder.h"
 #include "tools/showcase/list_scroll.h"
 #include "tools/showcase/screens.h"
 #include "tools/showcase/seed_plan.h"
@@ -18,32 +17,6 @@
 namespace showcase {
 
 namespace {
-
-// A folder of the run's own under the system's temporary folder, gone with the object.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "idletower-showcase-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) {
-            _path = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!_path.empty()) {
-            std::filesystem::remove_all(_path, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    /// Empty when none could be made.
-    const std::filesystem::path& Path() const { return _path; }
-
-  private:
-    std::filesystem::path _path;
-};
 
 bool Wanted(const RunSettings& settings, const Screen& screen) {
     return settings.only.empty() || std::find(settings.only.begin(), settings.only.end(),
@@ -187,7 +160,7 @@ std::vector<std::string> ScreenNames() {
 RunReport RunShowcase(const RunSettings& settings) {
     RunReport report;
     const auto started = std::chrono::steady_clock::now();
-    const ScratchFolder scratch;
+    const engine::ScratchFolder scratch("idletower-showcase");
     std::error_code error;
     std::filesystem::create_directories(settings.out, error);
     if (scratch.Path().empty() || error) {
