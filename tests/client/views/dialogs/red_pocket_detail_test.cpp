@@ -92,10 +92,10 @@ TEST(RedPocketDetailView, AnyNumberOfReceiversScrollsInTheList) {
     for (const int count : {0, 1, 5, 12, 50}) {
         SCOPED_TRACE(count);
         DialogGame game;
-        // Before the server's answer: an answer of its own with `count` receivers.
+        // Before the server's answer (no frame has run since the call went out): an answer of
+        // its own with `count` receivers.
         UIManager::Instance()->ShowUI("ui_redpocketdetail");
         DetailView(game).BindData(receivers(count));
-        // Looked at before a frame passes: the server's own answer may land in the next one.
         EXPECT_EQ(game.Shown(At("empty")), count == 0);
         EXPECT_EQ(LiveRows(game).size(), static_cast<std::size_t>(count));
         game.Until([&] {
