@@ -268,7 +268,8 @@ std::string_view PlaceLabel(Place place) {
 std::string ShotName(const Screen& screen, const DataSet& set, std::optional<Place> place) {
     std::string name = screen.name + "-" + (screen.label.empty() ? set.Label() : screen.label);
     if (place) {
-        name += "-" + std::string(PlaceLabel(*place));
+        name += '-';
+        name += PlaceLabel(*place);
     }
     return name + ".png";
 }

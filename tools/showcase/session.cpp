@@ -37,7 +37,10 @@ constexpr double kSettleSeconds = 0.8;
 constexpr int kMaxViewsToClose = 12;
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 // Bytes as hex, for a name that came back changed.
