@@ -2,6 +2,10 @@
 .PHONY: run server test asan format-check fuzz setup
 
 JOBS ?= $(shell nproc)
+# Sanitized tests run several times slower and some start server processes of their own; at one
+# test per core, tests that wait on a server in real time run out of time on a busy machine. Half
+# the cores, but never fewer than JOBS allows up to two.
+ASAN_JOBS ?= $(shell j=$(JOBS); h=$$(( (j + 1) / 2 )); [ $$h -lt 2 ] && h=$$(( j < 2 ? j : 2 )); echo $$h)
 
 run: setup
 	cmake --preset release >/dev/null
@@ -26,7 +30,7 @@ test: setup
 asan: setup
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan -j $(ASAN_JOBS)
 
 format-check: setup
 	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
