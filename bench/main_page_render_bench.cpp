@@ -16,6 +16,7 @@
 
 #include "app/autoplay/autoplay_run.h"
 #include "app/embedded_server.h"
+#include "bench/frame_counters.h"
 #include "bench/main_page_frame.h"
 #include "bench/scratch_folder.h"
 #include "client/client_components.h"
@@ -125,13 +126,7 @@ void BM_MainPageRender(benchmark::State& state) {
         game.Renderer().Render(game.World());
     }
     const engine::RenderStats& stats = game.Renderer().Stats();
-    state.counters["text_textures"] =
-        benchmark::Counter(static_cast<double>(stats.textTexturesMade - madeBefore),
-                           benchmark::Counter::kAvgIterations);
-    state.counters["sprites"] = stats.lastFrame.spriteCopies;
-    state.counters["texts"] = stats.lastFrame.textCopies;
-    state.counters["fills"] = stats.lastFrame.fills;
-    state.counters["triangles"] = stats.lastFrame.triangleDraws;
+    bench::ReportFrameCounters(state, stats, madeBefore);
     state.counters["dots"] = stats.lastFrame.particleDots;
     if (const char* shot = std::getenv("IDLETOWER_BENCH_SCREENSHOT"); shot && *shot) {
         game.Renderer().SaveScreenshot(shot);

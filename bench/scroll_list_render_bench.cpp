@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_counters.h"
 #include "bench/recorded_frame.h"
 #include "bench/scratch_folder.h"
 #include "engine/core/world.h"
@@ -201,13 +202,7 @@ void BM_ScrollingList(benchmark::State& state) {
         list.Frame();
     }
     const engine::RenderStats& stats = list.Renderer().Stats();
-    state.counters["text_textures"] =
-        benchmark::Counter(static_cast<double>(stats.textTexturesMade - madeBefore),
-                           benchmark::Counter::kAvgIterations);
-    state.counters["sprites"] = stats.lastFrame.spriteCopies;
-    state.counters["texts"] = stats.lastFrame.textCopies;
-    state.counters["fills"] = stats.lastFrame.fills;
-    state.counters["triangles"] = stats.lastFrame.triangleDraws;
+    bench::ReportFrameCounters(state, stats, madeBefore);
     // A whole cycle, from wherever the timing left the finger, for the anchor to repeat.
     recorded = list.Record(kCycle);
 }
