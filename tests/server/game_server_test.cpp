@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr std::int64_t kStartMs = test::ServerClientFixture::kStartMs;
 constexpr std::int64_t kHourMs = 3'600'000;
 
 using Outcome = test::CallOutcome;

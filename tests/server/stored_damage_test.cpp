@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr std::int64_t kStartMs = test::ServerClientFixture::kStartMs;
-
 using engine::LogLevel;
 namespace api = wire::api;
 using Outcome = test::CallOutcome;

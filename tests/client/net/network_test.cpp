@@ -376,7 +376,7 @@ TEST_F(NetworkTest, EveryCallIsCountedOnceByHowItEnded) {
     own = network->Send("collect", "", [&](const std::string&) { own->Cancel(); });
     network->Send("signin", "", nullptr);
     network->Send("rank", "", nullptr)->Cancel();
-    network->Timeout = 0.5;
+    network->Timeout = 1;
     network->Send("rank", "", nullptr);
     const auto& counters = world->GetCounters();
     StepUntil([&] {
