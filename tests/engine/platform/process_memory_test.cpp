@@ -29,14 +29,13 @@ std::unique_ptr<char[]> TouchedBlock(std::size_t bytes) {
 
 }  // namespace
 
-// A reading in the wrong unit (kB taken for bytes, or pages) is off by a factor of 1024 or
-// 4096, so agreeing with getrusage within a few percent rules it out.
-TEST(ProcessMemory, OwnPeakIsInBytesAndAgreesWithTheKernelsOtherReading) {
-    const auto before = PeakFromRusage();
+// A reading in the wrong unit (bytes taken for kB, or pages) is a factor of 1024 or 4096 too
+// large; getrusage's peak is never below ours (it also keeps what the process held before its
+// exec), so it bounds it. Too small a reading is caught by the growth below.
+TEST(ProcessMemory, OwnPeakIsInBytesAndNoMoreThanTheKernelsOtherReading) {
     const auto peak = engine::PeakResidentBytes();
     const auto after = PeakFromRusage();
     ASSERT_TRUE(peak.has_value());
-    EXPECT_GE(*peak, before - before / 10);
     EXPECT_LE(*peak, after + after / 10);
     EXPECT_GT(*peak, 1 * kMiB);
 }
