@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/autoplay/autoplay_run.h"
-#include "app/autoplay/process_memory.h"
 #include "app/embedded_server.h"
 #include "app/quit_request.h"
 #include "app/run_options.h"
@@ -29,6 +28,7 @@
 #include "engine/input/pointer_input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/process_memory.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_file.h"
 #include "engine/ui/ui_components.h"
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
     if (renderer) {
         world.RemoveFrameHook(drawing);
     }
-    if (const auto peak = app::PeakResidentBytes()) {
+    if (const auto peak = engine::PeakResidentBytes()) {
         world.GetLog().Info("peak memory " + std::to_string(*peak / 1024) + " KiB");
     }
     return status;

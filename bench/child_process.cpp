@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "engine/platform/process_memory.h"
 
 namespace bench {
 
@@ -16,14 +17,7 @@ namespace {
 
 // The child's peak resident size since its exec, in KiB; 0 when it cannot be read.
 long PeakKiB(pid_t child) {
-    std::ifstream status("/proc/" + std::to_string(child) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return 0;
+    return static_cast<long>(engine::PeakResidentBytesOf(child).value_or(0) / 1024);
 }
 
 }  // namespace

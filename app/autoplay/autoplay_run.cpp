@@ -12,7 +12,6 @@
 
 #include "app/autoplay/autoplayer.h"
 #include "app/autoplay/fresh_login_host.h"
-#include "app/autoplay/process_memory.h"
 #include "app/autoplay/simulated_clock.h"
 #include "app/embedded_server.h"
 #include "app/explore/explorer.h"
@@ -29,6 +28,7 @@
 #include "engine/input/sdl_input.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/device_id.h"
+#include "engine/platform/process_memory.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_file.h"
 #include "engine/ui/ui_components.h"
@@ -542,7 +542,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
                 MakeCalm(*layer);
                 hostileReport->calmAt = elapsed;
                 hostileReport->countersAtCalm = game->GetCounters().All();
-                hostileReport->peakMemoryAtCalm = PeakResidentBytes().value_or(0);
+                hostileReport->peakMemoryAtCalm = engine::PeakResidentBytes().value_or(0);
                 hostileReport->watchdogAtCalm =
                     player.Counts().watchdogTaps + player.Counts().watchdogCloses;
             } else if (hostileReport->calmAt && !hostileReport->mainAfterCalm) {
@@ -550,7 +550,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
             }
         }
         if (peakAtWarmUp == 0 && elapsed >= settings.warmUp) {
-            peakAtWarmUp = PeakResidentBytes().value_or(0);
+            peakAtWarmUp = engine::PeakResidentBytes().value_or(0);
         }
         if (proxy) {
             outages.AfterFrame(*proxy, elapsed);
@@ -613,7 +613,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         result.summary.warmUpSeconds = settings.warmUp;
         result.summary.peakMemoryAtWarmUp = peakAtWarmUp;
     }
-    result.summary.peakMemoryAtEnd = PeakResidentBytes().value_or(0);
+    result.summary.peakMemoryAtEnd = engine::PeakResidentBytes().value_or(0);
     result.summary.gameSeconds = clock->ElapsedSeconds();
     result.summary.realSeconds =
         std::chrono::duration<double>(RealClock::now() - realStart).count();

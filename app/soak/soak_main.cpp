@@ -10,6 +10,7 @@
 
 #include "app/run_options.h"
 #include "app/soak/soak_run.h"
+#include "engine/platform/executable_path.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ bool ParseNumber(std::string_view text, Number& out) {
 }
 
 std::filesystem::path OwnFolder() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path(".") : self.parent_path();
+    const auto self = engine::ExecutablePath();
+    return self ? self->parent_path() : std::filesystem::path(".");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/autoplay/process_memory.h"
+#include "engine/platform/process_memory.h"
 
 extern char** environ;
 
@@ -204,11 +204,11 @@ SoakResult RunSoak(const SoakSettings& settings) {
             nextProgress += kProgressEvery;
             say(Format("soak: %.0f s, %d of %d clients still playing, server peak %.1f MiB",
                        std::chrono::duration<double>(now - realStart).count(), running,
-                       settings.clients, Mebibytes(PeakResidentBytes(std::to_string(server.pid)))));
+                       settings.clients, Mebibytes(engine::PeakResidentBytesOf(server.pid))));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    result.serverMemory = Mebibytes(PeakResidentBytes(std::to_string(server.pid)));
+    result.serverMemory = Mebibytes(engine::PeakResidentBytesOf(server.pid));
     Stop(server, kServerStopLimit);
     result.realSeconds = std::chrono::duration<double>(RealClock::now() - realStart).count();
 

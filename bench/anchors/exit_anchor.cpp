@@ -12,9 +12,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
+
+#include "engine/platform/process_memory.h"
 
 int main() {
     SDL_version sdl{};
@@ -27,11 +26,8 @@ int main() {
     std::printf("%s\n", loaded ? "loaded" : "missing");
     // Its own peak, as the game reports its own (a parent's reading of a child would count
     // the parent's pages the child held before exec).
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            std::printf("peak memory %ld KiB\n", std::strtol(line.c_str() + 6, nullptr, 10));
-        }
+    if (const auto peak = engine::PeakResidentBytes()) {
+        std::printf("peak memory %llu KiB\n", static_cast<unsigned long long>(*peak / 1024));
     }
     return loaded ? 0 : 1;
 }

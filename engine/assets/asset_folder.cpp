@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/log/log.h"
+#include "engine/platform/executable_path.h"
 #include "engine/platform/regular_file.h"
 
 #ifndef ENGINE_BUILD_ASSETS_DIR
@@ -16,11 +17,11 @@ std::filesystem::path AssetFolder::BuildDefault(std::string_view productName) {
     // An installed game finds its assets beside its executable's folder
     // (<prefix>/bin/<program>, <prefix>/share/<productName>/assets); a build finds them in the
     // source.
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!productName.empty() && !error) {
+    const auto executable = ExecutablePath();
+    if (!productName.empty() && executable) {
         const auto installed =
-            executable.parent_path().parent_path() / "share" / productName / "assets";
+            executable->parent_path().parent_path() / "share" / productName / "assets";
+        std::error_code error;
         if (std::filesystem::is_directory(installed, error)) {
             return installed;
         }

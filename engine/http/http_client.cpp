@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/log/log.h"
+#include "engine/platform/certificate_bundle.h"
 
 namespace engine {
 
@@ -157,6 +158,9 @@ struct HttpClient::Transfer {
 
 HttpClient::HttpClient(Log& log, HttpSettings settings)
     : _log(log), _settings(std::move(settings)), _multi(std::make_unique<Multi>()) {
+    if (_settings.caBundle.empty()) {
+        _settings.caBundle = DefaultCertificateBundle().string();
+    }
     if (_multi->handle == nullptr) {
         _log.Error("HTTP: libcurl could not be started; every call will fail");
     }

@@ -33,7 +33,8 @@ struct HttpSettings {
     /// Largest answer body accepted; a larger one fails the call instead of growing memory. A call
     /// may ask for a smaller cap.
     std::size_t maxBodyBytes = 4 * 1024 * 1024;
-    /// PEM file of the certificates to trust; empty means the system's CA store.
+    /// PEM file of the certificates to trust; empty means the platform's default
+    /// (DefaultCertificateBundle in engine/platform/certificate_bundle.h).
     std::string caBundle;
     /// A kept connection idle longer than this is closed rather than reused. Below a server's own
     /// keep-alive limit (5 s for ours), so that a call rarely goes out on a connection the server

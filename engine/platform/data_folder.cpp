@@ -1,59 +1,23 @@
 #include "engine/platform/data_folder.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/core/check.h"
 #include "engine/log/log.h"
 
 namespace engine {
 
 namespace {
 
-std::filesystem::path AbsoluteFromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) {
-        return {};
-    }
-    std::filesystem::path path(value);
-    return path.is_absolute() ? path : std::filesystem::path();
-}
-
-std::filesystem::path HomeFolder() {
-    auto home = AbsoluteFromEnvironment("HOME");
-    if (!home.empty()) {
-        return home;
-    }
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
-        std::filesystem::path fromDatabase(entry->pw_dir);
-        if (fromDatabase.is_absolute()) {
-            return fromDatabase;
-        }
-    }
-    return {};
-}
-
 std::error_code LastError() {
     return {errno, std::system_category()};
 }
 
 }  // namespace
-
-std::filesystem::path DefaultDataFolder(std::string_view productName) {
-    ENGINE_CHECK(!productName.empty(), "DefaultDataFolder needs the product's name");
-    auto dataHome = AbsoluteFromEnvironment("XDG_DATA_HOME");
-    if (!dataHome.empty()) {
-        return dataHome / productName;
-    }
-    // Without any home folder the working folder is the only place left that is ours to use.
-    return HomeFolder() / ".local" / "share" / productName;
-}
 
 std::error_code CreatePrivateFolder(const std::filesystem::path& folder) {
     if (folder.empty()) {

@@ -3,7 +3,7 @@
 // file is replaced atomically (temporary file, fsync, rename), so a crash never leaves half an
 // id behind. A missing, empty or malformed file is replaced by a new id; a folder that cannot
 // be written yields a fresh id that lasts only as long as the caller keeps it, so read it once
-// per run.
+// per run. Nothing here depends on the system: the id lives wherever the data folder is.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,9 @@
 #include "engine/platform/data_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -60,6 +62,25 @@ TEST(DataFolder, FollowsXdgDataHomeOnlyWhenAbsolute) {
         const ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome);
         EXPECT_EQ(engine::DefaultDataFolder("idletower"), std::filesystem::path(c.expected))
             << "XDG_DATA_HOME=" << c.dataHome.value_or("(unset)");
+    }
+}
+
+// The desktop's session may start the game without HOME (a service, a launcher): the user
+// database still knows the home folder, and the data must not move to the working folder.
+TEST(DataFolder, WithoutHomeInTheEnvironmentTheUserDatabaseNamesIt) {
+    const passwd* entry = getpwuid(getuid());
+    if (entry == nullptr || entry->pw_dir == nullptr ||
+        !std::filesystem::path(entry->pw_dir).is_absolute()) {
+        GTEST_SKIP() << "this user has no absolute home folder in the user database";
+    }
+    const std::filesystem::path expected =
+        std::filesystem::path(entry->pw_dir) / ".local" / "share" / "idletower";
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
+    for (const std::optional<std::string>& home :
+         {std::optional<std::string>(), std::optional<std::string>("not/absolute")}) {
+        const ScopedEnvironment scopedHome("HOME", home);
+        EXPECT_EQ(engine::DefaultDataFolder("idletower"), expected)
+            << "HOME=" << home.value_or("(unset)");
     }
 }
 
