@@ -98,6 +98,11 @@ void JniHost::Connect(JNIEnv* env, jobject activity) {
     if (Failed(env, "loading the bridge class")) {
         return;
     }
+    if (bridgeClass == nullptr) {
+        _log.Error(
+            "jni host: the activity's class loader has no bridge class; host calls do nothing");
+        return;
+    }
     if (!RegisterGameBridgeNatives(env, bridgeClass)) {
         Failed(env, "binding the bridge's native methods");
         return;
