@@ -440,7 +440,7 @@ std::string GameServer::WLogin(const SessionView& session, const std::string& pl
     }
     // Only a device that went through the player's WeChat login may log in as that player.
     _store->BindDevice(session.deviceId, answer.playerId);
-    answer.serverURL = PublicUrl() + "/";
+    answer.serverURL = GameUrl();
     return engine::ToJson(answer);
 }
 
@@ -538,6 +538,10 @@ bool GameServer::HandleAdCompletion(std::string_view transId, std::string_view e
 
 std::string GameServer::PhotoOf(std::string_view playerId) const {
     return PublicUrl() + "/avatar/" + std::string(playerId);
+}
+
+std::string GameServer::GameUrl() const {
+    return PublicUrl() + "/";
 }
 
 std::string GameServer::PublicUrl() const {

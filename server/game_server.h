@@ -126,6 +126,8 @@ class GameServer {
     /// "http://host:port" of this server: the game-server address that "wlogin" answers is
     /// this followed by "/", avatars are under "/avatar/".
     void SetPublicUrl(std::string url);
+    /// The game-server address "wlogin" answers.
+    std::string GameUrl() const;
 
     /// The answer body of one POST. `requestId` is the header's value; one that is not a valid
     /// id (wire::IsRequestId) counts as none, and the call runs as often as it comes.

@@ -20,6 +20,7 @@
 #include "app/explore/picture_bomb.h"
 #include "app/quit_request.h"
 #include "app/termination_signal.h"
+#include "client/app/start_page.h"
 #include "client/client_components.h"
 #include "client/model/model.h"
 #include "engine/assets/asset_folder.h"
@@ -309,6 +310,8 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     std::unique_ptr<EmbeddedServer> embedded;
     std::string loginUrl = settings.server;
     std::string adCallbackUrl;
+    // What the built-in server hands out now: a stored account of an earlier run logs in there.
+    std::string localGameUrl;
     const std::string bootstrapKey = settings.bootstrapKey.empty()
                                          ? std::string(server::kDefaultBootstrapKey)
                                          : settings.bootstrapKey;
@@ -357,6 +360,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
             return result;
         }
         behind.url = behind.server->BaseUrl();
+        localGameUrl = behind.server->GameUrl();
         loginUrl = layer->Url("/");
         adCallbackUrl = layer->Url("/adcallback");
         proxyUpstream = PortOf(layer->Url(""));
@@ -367,6 +371,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         }
         loginUrl = embedded->BaseUrl() + "/";
         adCallbackUrl = embedded->BaseUrl() + "/adcallback";
+        localGameUrl = embedded->GameUrl();
         proxyUpstream = embedded->Port();
     }
     // The ad network's call to the server does not travel over the phone's link.
@@ -386,6 +391,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     world.options["login-url"] = loginUrl;
     if (!adCallbackUrl.empty()) {
         world.options["ad-callback-url"] = adCallbackUrl;
+    }
+    if (!localGameUrl.empty()) {
+        world.options[std::string(StartPage::kLocalGameUrlOption)] = localGameUrl;
     }
     if (!settings.bootstrapKey.empty()) {
         world.options["bootstrap-key"] = settings.bootstrapKey;
