@@ -156,6 +156,11 @@ std::string GameServer::RefusalFor(std::string_view token, std::string_view id, 
 
 std::string GameServer::HandlePost(std::string_view id, std::string_view token,
                                    std::string_view requestId, std::string_view body) {
+    ++_postsInProgress;
+    const struct Done {
+        std::atomic<int>& count;
+        ~Done() { --count; }
+    } done{_postsInProgress};
     const std::int64_t now = _clock->NowMs();
     if (!wire::IsRequestId(requestId)) {
         requestId = {};

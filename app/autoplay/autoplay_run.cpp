@@ -55,6 +55,8 @@ constexpr double kGameSecondsPerSlowCall = 2.5;
 // The exploration's own network: a little latency and jitter on every call.
 constexpr int kExploreLatencyMs = 30;
 constexpr int kExploreJitterMs = 20;
+// The longest the game's time stands still for one spell of the built-in server's work.
+constexpr auto kServerWorkCeiling = std::chrono::seconds(30);
 // Calls still out when the time is up get this long (real time) to be answered.
 constexpr auto kLastAnswersLimit = std::chrono::seconds(15);
 constexpr double kHour = 3600;
@@ -66,13 +68,19 @@ RealClock::duration RealSeconds(double seconds) {
 }
 
 // The pace of game time while calls are out: from the frame that found a call out, game time
-// runs at most `speed` times real time, until a transfer stirs (its answer, mostly).
+// runs at most `speed` times real time, until a transfer stirs (its answer, mostly). While the
+// built-in server is working on a call, game time stands still instead (for at most
+// kServerWorkCeiling of real time, which only a hung server reaches): its work takes a moment of
+// the game however slow or busy the machine, while what a layer or the simulated network holds
+// up still costs game time at the pace.
 class CallPace {
   public:
     explicit CallPace(double speed) : _speed(speed) {}
 
-    /// After each frame of `frame` game seconds, `elapsed` game seconds into the run.
-    void AfterFrame(engine::HttpClient& http, double elapsed, double frame) {
+    /// After each frame of `frame` game seconds, `elapsed` game seconds into the run;
+    /// `serverWorking` tells whether the built-in server is answering a call right now.
+    void AfterFrame(engine::HttpClient& http, double elapsed, double frame,
+                    const std::function<bool()>& serverWorking) {
         if (http.InFlightCount() == 0) {
             _waiting = false;
             return;
@@ -81,6 +89,10 @@ class CallPace {
             _waiting = true;
             _realSince = RealClock::now();
             _gameSince = elapsed - frame;
+        }
+        if (WaitWhileServerWorks(http, serverWorking)) {
+            _waiting = false;
+            return;
         }
         const auto due = _realSince + RealSeconds((elapsed - _gameSince) / _speed);
         for (auto now = RealClock::now(); now < due; now = RealClock::now()) {
@@ -92,6 +104,23 @@ class CallPace {
     }
 
   private:
+    /// True when a transfer stirred meanwhile. The real time waited does not count for the
+    /// pace, so it cannot be spent as game time afterwards.
+    bool WaitWhileServerWorks(engine::HttpClient& http,
+                              const std::function<bool()>& serverWorking) {
+        if (!serverWorking || !serverWorking()) {
+            return false;
+        }
+        const auto start = RealClock::now();
+        const auto ceiling = start + kServerWorkCeiling;
+        bool stirred = false;
+        while (!stirred && serverWorking() && RealClock::now() < ceiling) {
+            stirred = http.WaitForActivity(0.002);
+        }
+        _realSince += RealClock::now() - start;
+        return stirred;
+    }
+
     double _speed;
     bool _waiting = false;
     RealClock::time_point _realSince;
@@ -521,6 +550,13 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     const auto realStart = RealClock::now();
     const double speedWhileWaiting = SpeedWhileWaiting(network);
     CallPace pace(speedWhileWaiting);
+    const std::function<bool()> serverWorking = [&] {
+        if (embedded) {
+            return embedded->Game().PostsInProgress() > 0;
+        }
+        const std::lock_guard lock(behind.mutex);
+        return behind.server && behind.server->Game().PostsInProgress() > 0;
+    };
     OutageSchedule outages(network ? network->outages : std::vector<OutageWindow>{});
     std::vector<HourMark> hours;
     std::uint64_t peakAtWarmUp = 0;
@@ -563,7 +599,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         if (proxy) {
             outages.AfterFrame(*proxy, elapsed);
         }
-        pace.AfterFrame(game->Http(), elapsed, frame);
+        pace.AfterFrame(game->Http(), elapsed, frame, serverWorking);
         if (speed) {
             std::this_thread::sleep_until(realStart + RealSeconds(elapsed / *speed));
         }
