@@ -59,6 +59,8 @@ constexpr int kExploreJitterMs = 20;
 constexpr auto kServerWorkCeiling = std::chrono::seconds(30);
 // Calls still out when the time is up get this long (real time) to be answered.
 constexpr auto kLastAnswersLimit = std::chrono::seconds(15);
+// Frames in a row with no call out after which the last calls count as settled.
+constexpr int kSettledFrames = 5;
 constexpr double kHour = 3600;
 
 using RealClock = std::chrono::steady_clock;
@@ -610,10 +612,21 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     if (proxy && proxy->Offline()) {
         proxy->EndOutage();
     }
+    // A failed value call is followed by a read of the player's state a frame or two later, so
+    // the calls have settled only once a few frames in a row had none out. A test's checks see
+    // these frames too: the run ends where the last answers leave it.
     const auto lastAnswers = RealClock::now() + kLastAnswersLimit;
-    while (game->Http().InFlightCount() > 0 && RealClock::now() < lastAnswers) {
+    for (int quiet = 0; quiet < kSettledFrames && RealClock::now() < lastAnswers;) {
         game->Step();
-        game->Http().WaitForActivity(0.05);
+        if (settings.afterFrame) {
+            settings.afterFrame(*game);
+        }
+        if (game->Http().InFlightCount() > 0) {
+            quiet = 0;
+            game->Http().WaitForActivity(0.05);
+        } else {
+            ++quiet;
+        }
     }
     // The end's mark, in place of an hour's mark of the last frame.
     const double end = clock->ElapsedSeconds();

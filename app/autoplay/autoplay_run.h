@@ -91,7 +91,8 @@ struct AutoplayRunSettings {
     double exploreCutShare = 0.1;
     /// The built-in server's balance tables; empty: the assets' own.
     std::filesystem::path serverBalance;
-    /// Called after every frame, once the autoplayer has had its turn (checks of a test).
+    /// Called after every frame, once the autoplayer has had its turn (checks of a test), and
+    /// after the frames that take the last answers once the time is up.
     std::function<void(engine::World&)> afterFrame;
     /// Hears every line of the game's log.
     std::function<void(const engine::LogEntry&)> logLine;
