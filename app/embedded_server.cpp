@@ -137,6 +137,10 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(
     return running;
 }
 
+std::string EmbeddedServer::GameUrl() const {
+    return _game->GameUrl();
+}
+
 EmbeddedServer::~EmbeddedServer() {
     if (_http) {
         _http->stop();

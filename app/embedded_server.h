@@ -3,9 +3,9 @@
 // it) and keeps its players and sessions in a database file of the data folder, so that progress
 // lasts from one run to the next, and a client logged in before a stop and a new Start in the
 // same process goes on with its session. It listens on the same port as the run before (kept in
-// a file beside the database) when that port is free, because the client stores the game
-// server's address; when the port is taken it takes another, and a stored login then goes
-// through the handshake again. Stopped and joined when the object goes (a connection a client
+// a file beside the database) when that port is free; when the port is taken it takes another,
+// and the run hands the client GameUrl, so that a stored address of an earlier run still
+// reaches this server. Stopped and joined when the object goes (a connection a client
 // keeps alive holds that up for as long as the server's keep-alive time).
 //
 // Its files are owner-only (0600). A damaged database is moved aside and a fresh one started
@@ -53,6 +53,8 @@ class EmbeddedServer {
     /// "http://127.0.0.1:<port>"
     const std::string& BaseUrl() const { return _baseUrl; }
     int Port() const { return _port; }
+    /// The game-server address "wlogin" answers now (`publicUrl` or BaseUrl, then "/").
+    std::string GameUrl() const;
     server::GameServer& Game() { return *_game; }
 
   private:

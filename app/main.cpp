@@ -21,6 +21,7 @@
 #include "app/quit_request.h"
 #include "app/run_options.h"
 #include "app/termination_signal.h"
+#include "client/app/start_page.h"
 #include "client/client_components.h"
 #include "engine/assets/asset_folder.h"
 #include "engine/audio/sdl_mixer_backend.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::EmbeddedServer> embedded;
     std::string loginUrl = options->server;
     std::string adCallbackUrl;
+    // What the built-in server hands out now: a stored account of an earlier run logs in there.
+    std::string localGameUrl;
     if (loginUrl.empty()) {
         const std::filesystem::path assets =
             options->assetsDir.empty() ? engine::AssetFolder::BuildDefault(options->productName)
@@ -200,12 +203,16 @@ int main(int argc, char** argv) {
         }
         loginUrl = embedded->BaseUrl() + "/";
         adCallbackUrl = embedded->BaseUrl() + "/adcallback";
+        localGameUrl = embedded->GameUrl();
         std::printf("idletower: playing on the built-in server at %s\n",
                     embedded->BaseUrl().c_str());
     }
     settings.options["login-url"] = loginUrl;
     if (!adCallbackUrl.empty()) {
         settings.options["ad-callback-url"] = adCallbackUrl;
+    }
+    if (!localGameUrl.empty()) {
+        settings.options[std::string(StartPage::kLocalGameUrlOption)] = localGameUrl;
     }
 
     engine::World world(settings);

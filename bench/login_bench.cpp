@@ -16,6 +16,7 @@
 #include "app/autoplay/autoplay_run.h"
 #include "app/embedded_server.h"
 #include "bench/scratch_folder.h"
+#include "client/app/start_page.h"
 #include "client/client_components.h"
 #include "client/net/network.h"
 #include "client/ui/tips_view.h"
@@ -56,6 +57,7 @@ struct Device {
         settings.dataFolder = folder.Path() / "device";
         settings.logToStderr = false;
         settings.options["login-url"] = server->BaseUrl() + "/";
+        settings.options[std::string(StartPage::kLocalGameUrlOption)] = server->GameUrl();
         auto world = std::make_unique<engine::World>(settings);
         engine::RegisterUiComponents(world->Types());
         RegisterClientComponents(world->Types());

@@ -19,6 +19,7 @@
 #include "bench/frame_counters.h"
 #include "bench/main_page_frame.h"
 #include "bench/scratch_folder.h"
+#include "client/app/start_page.h"
 #include "client/client_components.h"
 #include "engine/assets/asset_folder.h"
 #include "engine/core/world.h"
@@ -57,6 +58,7 @@ class MainPageGame {
         settings.dataFolder = first.dataDir;
         settings.logToStderr = false;
         settings.options["login-url"] = _server->BaseUrl() + "/";
+        settings.options[std::string(StartPage::kLocalGameUrlOption)] = _server->GameUrl();
         _world = std::make_unique<engine::World>(settings);
         engine::RegisterUiComponents(_world->Types());
         RegisterClientComponents(_world->Types());

@@ -156,6 +156,11 @@ std::string GameServer::RefusalFor(std::string_view token, std::string_view id, 
 
 std::string GameServer::HandlePost(std::string_view id, std::string_view token,
                                    std::string_view requestId, std::string_view body) {
+    ++_postsInProgress;
+    const struct Done {
+        std::atomic<int>& count;
+        ~Done() { --count; }
+    } done{_postsInProgress};
     const std::int64_t now = _clock->NowMs();
     if (!wire::IsRequestId(requestId)) {
         requestId = {};
@@ -440,7 +445,7 @@ std::string GameServer::WLogin(const SessionView& session, const std::string& pl
     }
     // Only a device that went through the player's WeChat login may log in as that player.
     _store->BindDevice(session.deviceId, answer.playerId);
-    answer.serverURL = PublicUrl() + "/";
+    answer.serverURL = GameUrl();
     return engine::ToJson(answer);
 }
 
@@ -538,6 +543,10 @@ bool GameServer::HandleAdCompletion(std::string_view transId, std::string_view e
 
 std::string GameServer::PhotoOf(std::string_view playerId) const {
     return PublicUrl() + "/avatar/" + std::string(playerId);
+}
+
+std::string GameServer::GameUrl() const {
+    return PublicUrl() + "/";
 }
 
 std::string GameServer::PublicUrl() const {

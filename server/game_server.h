@@ -126,11 +126,16 @@ class GameServer {
     /// "http://host:port" of this server: the game-server address that "wlogin" answers is
     /// this followed by "/", avatars are under "/avatar/".
     void SetPublicUrl(std::string url);
+    /// The game-server address "wlogin" answers.
+    std::string GameUrl() const;
 
     /// The answer body of one POST. `requestId` is the header's value; one that is not a valid
     /// id (wire::IsRequestId) counts as none, and the call runs as often as it comes.
     std::string HandlePost(std::string_view id, std::string_view token, std::string_view requestId,
                            std::string_view body);
+    /// POST calls being answered right now, on any thread: a run that keeps its own time holds
+    /// it still while the server works, so that a slow machine costs the game no time.
+    int PostsInProgress() const { return _postsInProgress.load(); }
     /// A refusal of call `id` as this server would send it to the session of `token` (under its
     /// key; under the bootstrap key for an unknown token). For fault-injection tests.
     std::string RefusalFor(std::string_view token, std::string_view id, std::int32_t code,
@@ -294,6 +299,7 @@ class GameServer {
     const RankCache& Ranking();
     mutable std::mutex _urlMutex;
     std::string _publicUrl;
+    std::atomic<int> _postsInProgress = 0;
     engine::Log _log;
     /// Last: it stops before the store it commits to goes away.
     std::unique_ptr<CommitGroup> _commits;

@@ -19,6 +19,7 @@
 #include "app/explore/picture_bomb.h"
 #include "app/quit_request.h"
 #include "app/termination_signal.h"
+#include "client/app/start_page.h"
 #include "client/client_components.h"
 #include "client/model/model.h"
 #include "engine/assets/asset_folder.h"
@@ -54,8 +55,12 @@ constexpr double kGameSecondsPerSlowCall = 2.5;
 // The exploration's own network: a little latency and jitter on every call.
 constexpr int kExploreLatencyMs = 30;
 constexpr int kExploreJitterMs = 20;
+// The longest the game's time stands still for one spell of the built-in server's work.
+constexpr auto kServerWorkCeiling = std::chrono::seconds(30);
 // Calls still out when the time is up get this long (real time) to be answered.
 constexpr auto kLastAnswersLimit = std::chrono::seconds(15);
+// Frames in a row with no call out after which the last calls count as settled.
+constexpr int kSettledFrames = 5;
 constexpr double kHour = 3600;
 
 using RealClock = std::chrono::steady_clock;
@@ -65,13 +70,19 @@ RealClock::duration RealSeconds(double seconds) {
 }
 
 // The pace of game time while calls are out: from the frame that found a call out, game time
-// runs at most `speed` times real time, until a transfer stirs (its answer, mostly).
+// runs at most `speed` times real time, until a transfer stirs (its answer, mostly). While the
+// built-in server is working on a call, game time stands still instead (for at most
+// kServerWorkCeiling of real time, which only a hung server reaches): its work takes a moment of
+// the game however slow or busy the machine, while what a layer or the simulated network holds
+// up still costs game time at the pace.
 class CallPace {
   public:
     explicit CallPace(double speed) : _speed(speed) {}
 
-    /// After each frame of `frame` game seconds, `elapsed` game seconds into the run.
-    void AfterFrame(engine::HttpClient& http, double elapsed, double frame) {
+    /// After each frame of `frame` game seconds, `elapsed` game seconds into the run;
+    /// `serverWorking` tells whether the built-in server is answering a call right now.
+    void AfterFrame(engine::HttpClient& http, double elapsed, double frame,
+                    const std::function<bool()>& serverWorking) {
         if (http.InFlightCount() == 0) {
             _waiting = false;
             return;
@@ -80,6 +91,10 @@ class CallPace {
             _waiting = true;
             _realSince = RealClock::now();
             _gameSince = elapsed - frame;
+        }
+        if (WaitWhileServerWorks(http, serverWorking)) {
+            _waiting = false;
+            return;
         }
         const auto due = _realSince + RealSeconds((elapsed - _gameSince) / _speed);
         for (auto now = RealClock::now(); now < due; now = RealClock::now()) {
@@ -91,6 +106,23 @@ class CallPace {
     }
 
   private:
+    /// True when a transfer stirred meanwhile. The real time waited does not count for the
+    /// pace, so it cannot be spent as game time afterwards.
+    bool WaitWhileServerWorks(engine::HttpClient& http,
+                              const std::function<bool()>& serverWorking) {
+        if (!serverWorking || !serverWorking()) {
+            return false;
+        }
+        const auto start = RealClock::now();
+        const auto ceiling = start + kServerWorkCeiling;
+        bool stirred = false;
+        while (!stirred && serverWorking() && RealClock::now() < ceiling) {
+            stirred = http.WaitForActivity(0.002);
+        }
+        _realSince += RealClock::now() - start;
+        return stirred;
+    }
+
     double _speed;
     bool _waiting = false;
     RealClock::time_point _realSince;
@@ -309,6 +341,8 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     std::unique_ptr<EmbeddedServer> embedded;
     std::string loginUrl = settings.server;
     std::string adCallbackUrl;
+    // What the built-in server hands out now: a stored account of an earlier run logs in there.
+    std::string localGameUrl;
     const std::string bootstrapKey = settings.bootstrapKey.empty()
                                          ? std::string(server::kDefaultBootstrapKey)
                                          : settings.bootstrapKey;
@@ -357,6 +391,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
             return result;
         }
         behind.url = behind.server->BaseUrl();
+        localGameUrl = behind.server->GameUrl();
         loginUrl = layer->Url("/");
         adCallbackUrl = layer->Url("/adcallback");
         proxyUpstream = PortOf(layer->Url(""));
@@ -367,6 +402,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         }
         loginUrl = embedded->BaseUrl() + "/";
         adCallbackUrl = embedded->BaseUrl() + "/adcallback";
+        localGameUrl = embedded->GameUrl();
         proxyUpstream = embedded->Port();
     }
     // The ad network's call to the server does not travel over the phone's link.
@@ -386,6 +422,9 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     world.options["login-url"] = loginUrl;
     if (!adCallbackUrl.empty()) {
         world.options["ad-callback-url"] = adCallbackUrl;
+    }
+    if (!localGameUrl.empty()) {
+        world.options[std::string(StartPage::kLocalGameUrlOption)] = localGameUrl;
     }
     if (!settings.bootstrapKey.empty()) {
         world.options["bootstrap-key"] = settings.bootstrapKey;
@@ -513,6 +552,13 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     const auto realStart = RealClock::now();
     const double speedWhileWaiting = SpeedWhileWaiting(network);
     CallPace pace(speedWhileWaiting);
+    const std::function<bool()> serverWorking = [&] {
+        if (embedded) {
+            return embedded->Game().PostsInProgress() > 0;
+        }
+        const std::lock_guard lock(behind.mutex);
+        return behind.server && behind.server->Game().PostsInProgress() > 0;
+    };
     OutageSchedule outages(network ? network->outages : std::vector<OutageWindow>{});
     std::vector<HourMark> hours;
     std::uint64_t peakAtWarmUp = 0;
@@ -555,7 +601,7 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
         if (proxy) {
             outages.AfterFrame(*proxy, elapsed);
         }
-        pace.AfterFrame(game->Http(), elapsed, frame);
+        pace.AfterFrame(game->Http(), elapsed, frame, serverWorking);
         if (speed) {
             std::this_thread::sleep_until(realStart + RealSeconds(elapsed / *speed));
         }
@@ -566,10 +612,21 @@ AutoplayResult RunAutoplay(const AutoplayRunSettings& settings) {
     if (proxy && proxy->Offline()) {
         proxy->EndOutage();
     }
+    // A failed value call is followed by a read of the player's state a frame or two later, so
+    // the calls have settled only once a few frames in a row had none out. A test's checks see
+    // these frames too: the run ends where the last answers leave it.
     const auto lastAnswers = RealClock::now() + kLastAnswersLimit;
-    while (game->Http().InFlightCount() > 0 && RealClock::now() < lastAnswers) {
+    for (int quiet = 0; quiet < kSettledFrames && RealClock::now() < lastAnswers;) {
         game->Step();
-        game->Http().WaitForActivity(0.05);
+        if (settings.afterFrame) {
+            settings.afterFrame(*game);
+        }
+        if (game->Http().InFlightCount() > 0) {
+            quiet = 0;
+            game->Http().WaitForActivity(0.05);
+        } else {
+            ++quiet;
+        }
     }
     // The end's mark, in place of an hour's mark of the last frame.
     const double end = clock->ElapsedSeconds();

@@ -6,13 +6,14 @@
 // unless a speed caps game time at that many times real time. While a call to the server is
 // out, game time runs at most 20 times real time (the server answers in real time; a call must
 // not use up its time limit of game time in a few real milliseconds), but the wait ends as soon
-// as the answer arrives. Through a simulated network (app/netsim) that pace is lower: the slowest
-// call the conditions allow (latency and jitter both ways, stalls, a modest answer at the
-// bandwidth cap) takes at most a quarter of the time limit in game time, though never less than
-// real time, so a stall past the limit still times out as on a phone. Another server keeps its own
-// time: the speed is then 1 unless that server's clock runs at the speed given too
-// (idletower-server --clock-speed); the game's clock starts at the machine's time, so it lags such
-// a server's clock, never leads it.
+// as the answer arrives; while the built-in server itself is working on a call, game time stands
+// still, so that a slow or busy machine costs the game no time. Through a simulated network
+// (app/netsim) that pace is lower: the slowest call the conditions allow (latency and jitter both
+// ways, stalls, a modest answer at the bandwidth cap) takes at most a quarter of the time limit in
+// game time, though never less than real time, so a stall past the limit still times out as on a
+// phone. Another server keeps its own time: the speed is then 1 unless that server's clock runs at
+// the speed given too (idletower-server --clock-speed); the game's clock starts at the machine's
+// time, so it lags such a server's clock, never leads it.
 //
 // The player is named after the device (the data folder's device id), so that runs with their
 // own data folders are different players on one server. When the time is up, calls still out
@@ -90,7 +91,8 @@ struct AutoplayRunSettings {
     double exploreCutShare = 0.1;
     /// The built-in server's balance tables; empty: the assets' own.
     std::filesystem::path serverBalance;
-    /// Called after every frame, once the autoplayer has had its turn (checks of a test).
+    /// Called after every frame, once the autoplayer has had its turn (checks of a test), and
+    /// after the frames that take the last answers once the time is up.
     std::function<void(engine::World&)> afterFrame;
     /// Hears every line of the game's log.
     std::function<void(const engine::LogEntry&)> logLine;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/app/game_address.h"
 #include "client/app/scene_loader.h"
 #include "client/model/config.h"
 #include "client/model/login_fill.h"
@@ -106,6 +107,16 @@ void StartPage::Start() {
     _serverURL = StoredText(kServerUrlKey, wire::AddressFault);
     if (_playerId.empty() || _serverURL.empty()) {
         return;
+    }
+    // Only the address in memory moves: the stored one stays what the server handed out.
+    const std::string current =
+        GameAddressToUse(_serverURL, GetWorld().Settings().Option(kLocalGameUrlOption));
+    if (current != _serverURL) {
+        GetLog().Info(
+            "the stored game address is that of an earlier server on this machine; "
+            "logging in at " +
+            current);
+        _serverURL = current;
     }
     ShowLogin(false);
     Network::Instance()->Connect();

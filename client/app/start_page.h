@@ -15,11 +15,12 @@
 // wait down and its button tries at once. A failed or unreadable "wlogin", a "login" refused for
 // an account the server does not know, and a failed "config" wait 3 s and return to the login
 // button with the in-memory id and address cleared (the stored ones stay). A stored id or address
-// that is not one (too long, not http(s)) is logged and treated as absent; a login answer whose
-// level the level table lacks fails the login as an unreadable one does, and its reload time is
-// held to a floor. Each login start adds a progress sequence that steps once per frame, after the
-// frame has been drawn, and none is ever stopped: two running sequences move the bar two steps a
-// frame. The main scene loads, and the host hears of the login, once.
+// that is not one (too long, not http(s)) is logged and treated as absent; a stored address of an
+// earlier server on this machine logs in at the run's own (see game_address.h); a login answer
+// whose level the level table lacks fails the login as an unreadable one does, and its reload time
+// is held to a floor. Each login start adds a progress sequence that steps once per frame, after
+// the frame has been drawn, and none is ever stopped: two running sequences move the bar two steps
+// a frame. The main scene loads, and the host hears of the login, once.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,8 @@ class StartPage : public engine::Component {
     /// Store keys of the player id and the game-server address.
     static constexpr std::string_view kPlayerIdKey = "playerId";
     static constexpr std::string_view kServerUrlKey = "serverURL";
+    /// The run's setting of the address its server on this machine hands out (game_address.h).
+    static constexpr std::string_view kLocalGameUrlOption = "local-game-url";
 
     engine::Ref<engine::Button> Login;
     engine::Ref<engine::Toggle> AgreeToggle;

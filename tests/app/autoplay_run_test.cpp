@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "server/game_server.h"
+#include "support/held_port.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -84,6 +85,38 @@ TEST(AutoplayRun, PlaysTheGameOnTheBuiltInServerAndComesBackToTheSamePlayer) {
     EXPECT_TRUE(two.reachedMain) << app::FormatSummary(two);
     EXPECT_EQ(two.requests.count("wlogin"), 0u) << app::FormatSummary(two);
     EXPECT_EQ(two.startLevel, one.level) << "the server kept the player's progress";
+}
+
+// Another program took the port the built-in server listened on last time, so this run's server
+// listens elsewhere: the device still logs in as the same player, at the new address, and finds
+// its progress.
+TEST(AutoplayRun, ComesBackToTheSamePlayerWhenAnotherProgramHoldsTheLastRunsPort) {
+    test::ScratchFolder scratch;
+    const app::AutoplayResult played = app::RunAutoplay(Settings(scratch / "data", 60));
+    ASSERT_EQ(played.error, "");
+    const app::AutoplaySummary& one = played.summary;
+    ASSERT_TRUE(one.reachedMain) << app::FormatSummary(one);
+    const std::string lastPort = test::ReadFile(scratch / "data/server.db.port");
+    ASSERT_GT(std::atoi(lastPort.c_str()), 0) << lastPort;
+    test::HeldPort held(std::atoi(lastPort.c_str()));
+    ASSERT_TRUE(held.Held()) << "port " << lastPort;
+
+    const app::AutoplayResult again = app::RunAutoplay(Settings(scratch / "data", 10));
+    ASSERT_EQ(again.error, "");
+    const app::AutoplaySummary& two = again.summary;
+    const std::string summary = app::FormatSummary(two);
+    EXPECT_NE(test::ReadFile(scratch / "data/server.db.port"), lastPort) << "another port";
+    EXPECT_TRUE(two.reachedMain) << summary;
+    EXPECT_EQ(two.requests.count("wlogin"), 0u) << summary;
+    EXPECT_EQ(two.playerId, one.playerId);
+    EXPECT_EQ(two.startLevel, one.level) << "the server kept the player's progress";
+    for (const auto& [code, count] : two.errors) {
+        EXPECT_TRUE(code == std::to_string(server::kRefused) ||
+                    code == std::to_string(server::kAdRefused))
+            << "error " << code << " x" << count << "\n"
+            << summary;
+    }
+    EXPECT_EQ(two.logErrors, 0) << Lines(two.firstLogErrors);
 }
 
 TEST(AutoplayRun, ASpeedCapsGameTimeAtThatManyTimesRealTime) {

@@ -26,6 +26,7 @@
 #include "support/net_strings.h"
 #include "support/scratch_folder.h"
 #include "support/sqlite_file.h"
+#include "support/step_until.h"
 #include "support/world_fixture.h"
 #include "wire/account_records.h"
 #include "wire/login_records.h"
@@ -94,12 +95,8 @@ struct EmbeddedClient {
     }
 
     bool StepUntil(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            world.Step(0.001);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return condition();
+        return test::StepUntilPaced(
+            world->Http(), [this](double frame) { world.Step(frame); }, condition);
     }
 
     /// The answer of one call, or nothing with the failure in `error`.

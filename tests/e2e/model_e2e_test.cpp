@@ -18,6 +18,7 @@
 #include "server/http_routes.h"
 #include "support/http_test_server.h"
 #include "support/net_strings.h"
+#include "support/step_until.h"
 #include "support/world_fixture.h"
 #include "wire/login_records.h"
 
@@ -66,12 +67,9 @@ struct ModelEndToEnd : ::testing::Test {
     }
 
     void StepUntil(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            Pass(0.001);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(condition()) << "gave up waiting";
+        ASSERT_TRUE(test::StepUntilPaced(
+            world->Http(), [this](double frame) { Pass(frame); }, condition))
+            << "gave up waiting";
     }
 
     template <class Answer>

@@ -17,6 +17,7 @@
 #include "support/game_session.h"
 #include "support/scratch_folder.h"
 #include "support/server_process.h"
+#include "support/step_until.h"
 
 namespace {
 
@@ -41,9 +42,13 @@ TEST(ServerRestart, AClientPlayingThroughAKillOfTheServerGoesOnWhereItWas) {
     game.SetWorldOption("login-url", process->Url("/"));
     game.LogIn();
     const auto& counters = game.Engine().GetCounters();
-    // One collect of what the building made, answered or failed.
+    // One collect of what the building made, answered or failed. The building's time passes
+    // in one go once no call is out, so that it eats no call's time limit.
     const auto collectOnce = [&] {
         const auto ended = counters.Get("answered:collect") + counters.Get("failed:collect");
+        if (!game.StepUntil([&] { return game.Engine().Http().InFlightCount() == 0; })) {
+            return false;
+        }
         game.Pass(5);
         Model::Instance()->Collect();
         return game.StepUntil([&] {
@@ -51,9 +56,9 @@ TEST(ServerRestart, AClientPlayingThroughAKillOfTheServerGoesOnWhereItWas) {
         });
     };
     // The server's building runs on real time: collects until it has credited something, with
-    // a bound.
+    // a bound that only a hang reaches.
     const auto collectUntil = [&](const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + test::kHangCeiling;
         while (!done() && std::chrono::steady_clock::now() < limit) {
             if (!collectOnce()) {
                 return false;

@@ -21,6 +21,7 @@
 #include "client/net/network.h"
 #include "engine/json/json_writer.h"
 #include "support/http_test_server.h"
+#include "support/step_until.h"
 #include "support/world_fixture.h"
 #include "wire/api_calls.h"
 #include "wire/cryption.h"
@@ -108,14 +109,11 @@ class FakeGameServer {
         StepUntil(world, [&] { return network.Connected(); });
     }
 
-    /// Steps short frames until the condition holds (or a generous real-time limit passes).
+    /// Steps short frames until the condition holds (paced as support/step_until.h says).
     static void StepUntil(WorldFixture& world, const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            world.Step(0.001);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(condition()) << "gave up waiting";
+        ASSERT_TRUE(StepUntilPaced(
+            world->Http(), [&world](double frame) { world.Step(frame); }, condition))
+            << "gave up waiting";
     }
 
   private:

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_file.h"
 #include "engine/ui/ui_components.h"
 #include "server/http_routes.h"
+#include "support/step_until.h"
 
 namespace test {
 
@@ -139,13 +140,14 @@ void GameSession::Step(double seconds) {
 
 bool GameSession::StepUntil(const std::function<bool()>& condition,
                             std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition() && std::chrono::steady_clock::now() < end) {
-        Step(0.001);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    const bool held = condition();
-    EXPECT_TRUE(held) << "gave up waiting";
+    const auto start = std::chrono::steady_clock::now();
+    const bool held = StepUntilPaced(
+        Engine().Http(), [this](double frame) { Step(frame); }, condition, 0.001, limit);
+    EXPECT_TRUE(held) << "gave up waiting after "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count()
+                      << " ms";
     return held;
 }
 

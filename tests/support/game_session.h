@@ -94,10 +94,11 @@ class GameSession {
     void Pass(double seconds);
     /// One frame of `seconds`, the server's clock moving with it.
     void Step(double seconds = 1.0 / 60);
-    /// Short frames until the condition holds, giving the server real time to answer; fails the
-    /// test after `limit` of real time.
+    /// Frames of 1 ms until the condition holds, giving the server real time to answer (paced
+    /// as support/step_until.h says). Fails the test after `limit` of real time, a ceiling that
+    /// only a hang reaches.
     bool StepUntil(const std::function<bool()>& condition,
-                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+                   std::chrono::milliseconds limit = std::chrono::seconds(60));
     /// Taps the object at `path` and steps one frame; fails the test when the tap reached no
     /// button (missing, hidden, covered or not interactable).
     void Tap(std::string_view path);

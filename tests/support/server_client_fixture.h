@@ -23,6 +23,7 @@
 #include "server/rules.h"
 #include "support/http_test_server.h"
 #include "support/net_strings.h"
+#include "support/step_until.h"
 #include "support/world_fixture.h"
 
 namespace test {
@@ -103,12 +104,9 @@ struct ServerClientFixture : ::testing::Test {
     }
 
     void StepUntil(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            world.Step(0.001);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(condition()) << "gave up waiting";
+        ASSERT_TRUE(StepUntilPaced(
+            world->Http(), [this](double frame) { world.Step(frame); }, condition))
+            << "gave up waiting";
     }
 
     CallOutcome Call(std::string_view id, const std::string& json = "") {

@@ -29,6 +29,7 @@
 #include "support/fault_server.h"
 #include "support/http_test_server.h"
 #include "support/scratch_folder.h"
+#include "support/step_until.h"
 
 namespace {
 
@@ -145,12 +146,9 @@ struct StartPageTest : ::testing::Test {
 
     /// Short frames until the condition holds, giving the server real time to answer.
     void StepUntil(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            world->Step(0.001);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(condition()) << "gave up waiting";
+        ASSERT_TRUE(test::StepUntilPaced(
+            world->GetWorld().Http(), [this](double frame) { world->Step(frame); }, condition))
+            << "gave up waiting";
     }
 
     void Tap(const std::string& path) {
@@ -185,15 +183,18 @@ struct StartPageTest : ::testing::Test {
     /// Steps until the page waits for another try and returns the wait it drew. While a retry
     /// is out, checks on every frame that the retry panel is up and says so.
     float NextRetryWait(bool retrying = true) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (State() != StartPage::State::Wait && std::chrono::steady_clock::now() < limit) {
-            if (retrying) {
-                EXPECT_TRUE(world->IsActive(kRetry));
-                EXPECT_EQ(world->Label(kRetryLine), "正在重新连接…");
-            }
-            world->Step(0.001);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        test::StepUntilPaced(
+            world->GetWorld().Http(), [this](double frame) { world->Step(frame); },
+            [&] {
+                if (State() == StartPage::State::Wait) {
+                    return true;
+                }
+                if (retrying) {
+                    EXPECT_TRUE(world->IsActive(kRetry));
+                    EXPECT_EQ(world->Label(kRetryLine), "正在重新连接…");
+                }
+                return false;
+            });
         EXPECT_EQ(State(), StartPage::State::Wait) << "gave up waiting";
         EXPECT_EQ(world->Label(kRetryLine), Countdown());
         return Page().WaitLeft();
@@ -650,11 +651,13 @@ TEST_F(StartPageTest, WhileTheServerCannotBeReachedThePageCountsDownAndRetriesEv
     reopened.StartOn(port);
     const std::int64_t beforeReturn = Handshakes();
     double waited = 0;
-    while (Scene() != "main" && waited < 3.5 + 1) {
-        world->Step(0.01);
-        waited += 0.01;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    test::StepUntilPaced(
+        world->GetWorld().Http(),
+        [&](double frame) {
+            world->Step(frame);
+            waited += frame;
+        },
+        [&] { return Scene() == "main" || waited >= 3.5 + 1; }, 0.01);
     StepUntil([&] { return Scene() == "main"; });
     EXPECT_LT(waited, 3.5 + 1) << "logged in within one wait of the server's return";
     EXPECT_EQ(Handshakes(), beforeReturn + 1) << "at the first try";
@@ -747,16 +750,16 @@ TEST_F(StartPageTest, AReturningPlayersFailedLoginIsRetriedWithoutTheLoginButton
         Page().SeedRetries(1);
         bool loginShown = false;
         bool retryShown = false;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Scene() != "main" && std::chrono::steady_clock::now() < limit) {
-            world->Step(0.01);
+        const auto stepAndLook = [&](double frame) {
+            world->Step(frame);
             loginShown = loginShown || world->IsActive(kLogin);
             retryShown = retryShown || world->IsActive(kRetry);
             if (c.tips && world->IsActive(kTips)) {
                 EXPECT_EQ(world->Label(kTips), c.tips);
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        };
+        test::StepUntilPaced(
+            world->GetWorld().Http(), stepAndLook, [&] { return Scene() == "main"; }, 0.01);
         ASSERT_EQ(Scene(), "main");
         EXPECT_FALSE(loginShown);
         EXPECT_TRUE(retryShown);

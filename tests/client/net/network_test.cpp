@@ -18,6 +18,7 @@
 #include "engine/json/json_writer.h"
 #include "support/http_test_server.h"
 #include "support/net_strings.h"
+#include "support/step_until.h"
 #include "support/world_fixture.h"
 #include "wire/session_records.h"
 
@@ -158,12 +159,9 @@ struct NetworkTest : ::testing::Test {
 
     /// Steps short frames until the condition holds (or a generous real-time limit passes).
     void StepUntil(const std::function<bool()>& condition, double frame = 0.001) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            world.Step(frame);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(condition()) << "gave up waiting";
+        ASSERT_TRUE(test::StepUntilPaced(
+            world->Http(), [this](double seconds) { world.Step(seconds); }, condition, frame))
+            << "gave up waiting";
     }
 
     void Handshake() {
