@@ -1,5 +1,5 @@
 # The two commands of the README, and the pieces CI runs.
-.PHONY: run server test asan format-check fuzz setup
+.PHONY: run server test asan test-clang test-release format-check fuzz setup
 
 JOBS ?= $(shell nproc)
 # Sanitized tests run several times slower and some start server processes of their own; at one
@@ -31,6 +31,16 @@ asan: setup
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan -j $(ASAN_JOBS)
+
+test-clang: setup
+	cmake --preset clang >/dev/null
+	cmake --build --preset clang
+	ctest --preset clang -j $(JOBS)
+
+test-release: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+	ctest --preset release -j $(JOBS)
 
 format-check: setup
 	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
