@@ -1,5 +1,5 @@
 # The two commands of the README, and the pieces CI runs.
-.PHONY: run server test asan test-clang test-release format-check fuzz setup
+.PHONY: run server test asan test-clang test-release test-arm64 test-armhf format-check fuzz setup
 
 JOBS ?= $(shell nproc)
 # Sanitized tests run several times slower and some start server processes of their own; at one
@@ -41,6 +41,13 @@ test-release: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 	ctest --preset release -j $(JOBS)
+
+# Cross builds for ARM, the suite under qemu-user; setup installs the cross tools on request.
+test-arm64 test-armhf: test-%:
+	@scripts/setup --arm
+	cmake --preset $* >/dev/null
+	cmake --build --preset $*
+	ctest --preset $* -j $(JOBS)
 
 format-check: setup
 	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror

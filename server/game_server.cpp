@@ -3,8 +3,9 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <ctime>
+#include <cstdio>
 #include <stdexcept>
 
 #include "engine/json/json_reader.h"
@@ -555,12 +556,18 @@ std::string GameServer::PublicUrl() const {
 }
 
 std::string GameServer::TimeText(std::int64_t ms) const {
-    const std::int64_t local = ms + std::int64_t{_options.balance.timeZoneMinutes} * 60 * 1000;
-    const std::time_t seconds = static_cast<std::time_t>(local / 1000);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+    // Calendar arithmetic on the 64-bit milliseconds themselves: a 32-bit time_t (32-bit ARM)
+    // ends in 2038, and the server's clock may run fast.
+    using namespace std::chrono;
+    const sys_time<milliseconds> local{
+        milliseconds(ms + std::int64_t{_options.balance.timeZoneMinutes} * 60 * 1000)};
+    const sys_days day = floor<days>(local);
+    const year_month_day date{day};
+    const auto minute = duration_cast<minutes>(local - day).count();
+    char text[64];
+    std::snprintf(text, sizeof text, "%d-%02u-%02u %02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(minute / 60), static_cast<int>(minute % 60));
     return text;
 }
 

@@ -37,9 +37,9 @@ struct Process {
 };
 
 // Starts `program` with `arguments`, its output and errors into the two files.
-pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-            const std::filesystem::path& output, const std::filesystem::path& errors,
-            std::string& error) {
+pid_t Spawn(const std::vector<std::string>& launcher, const std::filesystem::path& program,
+            const std::vector<std::string>& arguments, const std::filesystem::path& output,
+            const std::filesystem::path& errors, std::string& error) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -47,7 +47,8 @@ pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words = {program.string()};
+    std::vector<std::string> words = launcher;
+    words.push_back(program.string());
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -55,7 +56,7 @@ pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (failed != 0) {
         error = "cannot start " + program.string();
@@ -135,7 +136,7 @@ SoakResult RunSoak(const SoakSettings& settings) {
     const auto realStart = RealClock::now();
     Process server;
     server.pid =
-        Spawn(serverProgram,
+        Spawn(settings.launcher, serverProgram,
               {"--port", "0", "--db", database.string(), "--clock-speed", speed, "--threads",
                std::to_string(2 * settings.clients + 16), "--seed", std::to_string(settings.seed)},
               settings.scratch / "server.out", settings.scratch / "server.log", result.error);
@@ -166,7 +167,7 @@ SoakResult RunSoak(const SoakSettings& settings) {
         const std::filesystem::path folder = settings.scratch / outcome.name;
         std::filesystem::create_directories(folder, ignored);
         clients[static_cast<std::size_t>(i)].pid =
-            Spawn(game,
+            Spawn(settings.launcher, game,
                   {"--autoplay", Format("%.17gs", settings.gameSeconds), "--headless", "--server",
                    url, "--speed", speed, "--fps", std::to_string(settings.fps), "--data-dir",
                    (folder / "data").string(), "--seed",

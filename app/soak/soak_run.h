@@ -25,6 +25,9 @@ struct SoakSettings {
     int fps = 60;
     /// The folder of the idletower and idletower-server executables.
     std::filesystem::path binaries;
+    /// Words put before each program's own command line: an emulator's, when the executables
+    /// are for another processor than the one the run is on.
+    std::vector<std::string> launcher;
     /// Emptied, then holds the server's database and log and one folder per client.
     std::filesystem::path scratch;
     std::uint32_t seed = 1;

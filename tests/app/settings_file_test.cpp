@@ -15,6 +15,7 @@
 
 #include "app/run_options.h"
 #include "support/fifo.h"
+#include "support/launch_command.h"
 #include "support/scratch_folder.h"
 
 extern char** environ;
@@ -30,18 +31,20 @@ struct GameRun {
 /// Runs `idletower --help --data-dir <folder>`, killed when it has not ended in 20 s.
 GameRun RunGameHelp(const std::filesystem::path& folder, const std::filesystem::path& errors) {
     const std::string executable = IDLETOWER_GAME_EXECUTABLE;
-    const std::string dataDir = folder.string();
-    std::vector<char*> argv = {const_cast<char*>(executable.c_str()), const_cast<char*>("--help"),
-                               const_cast<char*>("--data-dir"), const_cast<char*>(dataDir.c_str()),
-                               nullptr};
+    std::vector<std::string> words =
+        test::LaunchCommand(executable, {"--help", "--data-dir", folder.string()});
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t child = -1;
-    const int spawned =
-        posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     GameRun run;
     if (spawned != 0) {

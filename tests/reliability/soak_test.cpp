@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/soak/soak_run.h"
+#include "support/launch_command.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::filesystem::path BuildsApps() {
 TEST(Soak, ClientsOnOneServerKeepPlayingAndTheServersBooksHold) {
     app::SoakSettings settings;
     settings.binaries = BuildsApps();
+    settings.launcher = test::EmulatorWords();
     if (!std::filesystem::exists(settings.binaries / "idletower") ||
         !std::filesystem::exists(settings.binaries / "idletower-server")) {
         GTEST_SKIP() << "idletower and idletower-server are not built in " << settings.binaries;

@@ -246,6 +246,20 @@ TEST_F(ServerGameTest, AWithdrawalUsesItsOptionAndIsRecorded) {
     EXPECT_EQ(LogIn("alice:2").withDrawList, std::vector<std::int32_t>{1});
 }
 
+TEST_F(ServerGameTest, RecordTimesPastTheYear2038KeepTheirDate) {
+    balance.redPockets.rain = {0.3f, 0.3f};
+    Start();
+    clock->Set(kStartMs + std::int64_t{5182} * 24 * kHourMs + 30 * 60'000);
+    LogIn();
+    Read<wire::RedPocketRainResp>(Call(wire::api::RedPocketRain::id, wire::AdReq{"ad-rain"}));
+    Read<wire::WithDrawView::WithDrawResp>(
+        Call(wire::api::Withdraw::id, wire::WithDrawView::WithDrawReq{1}));
+    const auto records = Read<wire::RecordResp>(Call(wire::api::Record::id));
+    ASSERT_EQ(records.records.size(), 2u);
+    EXPECT_EQ(records.records[0].time, "2040-02-29 12:30") << "a leap day, past a 32-bit time";
+    EXPECT_EQ(records.records[1].time, "2040-02-29 12:30");
+}
+
 TEST_F(ServerGameTest, DailyLimitsStartOverAtLocalMidnight) {
     Start();
     LogIn();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace test {
@@ -59,7 +60,11 @@ std::pair<std::uint64_t, std::uint64_t> Resident(pid_t pid) {
         ::dup2(errors, STDERR_FILENO);
         ::close(errors);
     }
-    const rlimit files{limits.fileBytes, limits.fileBytes};
+    // rlim_t is 32 bits wide on 32-bit ARM: a larger limit there is no limit.
+    const rlim_t fileBytes = limits.fileBytes < std::numeric_limits<rlim_t>::max()
+                                 ? static_cast<rlim_t>(limits.fileBytes)
+                                 : RLIM_INFINITY;
+    const rlimit files{fileBytes, fileBytes};
     ::setrlimit(RLIMIT_FSIZE, &files);
     if (!kAddressSanitizer) {
         const rlimit space{kAddressSpace, kAddressSpace};

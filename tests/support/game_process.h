@@ -19,6 +19,7 @@
 
 #include "engine/log/log.h"
 #include "engine/store/key_value_store.h"
+#include "support/launch_command.h"
 #include "support/scratch_folder.h"
 
 extern char** environ;
@@ -31,8 +32,7 @@ class GameProcess {
     GameProcess(const std::vector<std::string>& flags, const std::filesystem::path& errors)
         : _errors(errors) {
         const std::string executable = IDLETOWER_GAME_EXECUTABLE;
-        std::vector<std::string> words = {executable};
-        words.insert(words.end(), flags.begin(), flags.end());
+        std::vector<std::string> words = test::LaunchCommand(executable, flags);
         std::vector<char*> argv;
         for (auto& word : words) {
             argv.push_back(word.data());
@@ -61,8 +61,7 @@ class GameProcess {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        if (posix_spawn(&_pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
-            0) {
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             _pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);

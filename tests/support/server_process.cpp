@@ -8,6 +8,8 @@
 
 #include <charconv>
 
+#include "support/launch_command.h"
+
 extern char** environ;
 
 namespace test {
@@ -19,8 +21,7 @@ ServerProcess::ServerProcess(const std::string& executable, const std::vector<st
         _failure = "no pipe for the server's output";
         return;
     }
-    std::vector<std::string> args = {executable};
-    args.insert(args.end(), flags.begin(), flags.end());
+    std::vector<std::string> args = LaunchCommand(executable, flags);
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -31,8 +32,7 @@ ServerProcess::ServerProcess(const std::string& executable, const std::vector<st
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    const int spawned =
-        posix_spawn(&_pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     _output = pipeEnds[0];

@@ -1,0 +1,6 @@
+# 32-bit ARM with hardware floating point (armhf), with Debian's cross compiler; the tests run
+# under qemu-arm.
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(IDLETOWER_TARGET_TRIPLET arm-linux-gnueabihf)
+set(IDLETOWER_QEMU_NAME qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
