@@ -26,4 +26,7 @@ std::string_view TrimUnicodeWhitespace(std::string_view text);
 /// SanitizeUtf8 would put in its place.
 std::size_t CountCodePoints(std::string_view text);
 
+/// Appends the UTF-8 form of `c`, a code point of at most U+10FFFF that is not a surrogate.
+void AppendUtf8(std::string& text, char32_t c);
+
 }  // namespace engine

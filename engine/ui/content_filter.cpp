@@ -97,24 +97,6 @@ bool Accepts(const std::string& current, char32_t& c, ContentType type) {
     return false;
 }
 
-void AppendCodePoint(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string AppendFiltered(std::string current, std::string_view typed, ContentType type,
@@ -131,7 +113,7 @@ std::string AppendFiltered(std::string current, std::string_view typed, ContentT
         pos += length;
         char32_t c = Decode(sequence);
         if (Accepts(current, c, type)) {
-            AppendCodePoint(current, c);
+            AppendUtf8(current, c);
             ++count;
         }
     }
