@@ -80,7 +80,7 @@ class GameProcess {
 
     /// Waits until the game has written `text` to standard error, or has ended, or `limit`.
     bool WaitForLine(const std::string& text, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const auto deadline = std::chrono::steady_clock::now() + Emulated(limit);
         while (std::chrono::steady_clock::now() < deadline && !Ended()) {
             if (Errors().find(text) != std::string::npos) {
                 return true;
@@ -93,7 +93,7 @@ class GameProcess {
     /// Waits for the end for at most `limit`; the exit code, or nothing when it has not ended
     /// or did not exit by itself.
     std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const auto deadline = std::chrono::steady_clock::now() + Emulated(limit);
         while (!Ended() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -106,6 +106,13 @@ class GameProcess {
     void Signal(int signal) const { ::kill(_pid, signal); }
 
   private:
+    /// A game under an emulator runs several times slower than the machine, so the limits,
+    /// which only tell a hang from a slow start or end, grow with it.
+    template <class Duration>
+    static Duration Emulated(Duration limit) {
+        return test::EmulatorWords().empty() ? limit : limit * 4;
+    }
+
     bool Ended() {
         if (_status) {
             return true;

@@ -19,6 +19,7 @@
 #include "engine/json/json_writer.h"
 #include "engine/testing/test_world.h"
 #include "support/http_test_server.h"
+#include "support/step_until.h"
 #include "wire/envelope.h"
 
 namespace {
@@ -75,9 +76,9 @@ class ErrorWorld {
         const std::string key = "error:" + std::to_string(kRefusalCode);
         const std::int64_t before = counters.Get(key);
         Network::Instance()->Send("fail" + std::to_string(action), "", nullptr);
-        for (int i = 0; i < 20000 && counters.Get(key) == before; ++i) {
-            _world->Step(0.001);
-        }
+        test::StepUntilPaced(
+            _world->GetWorld().Http(), [this](double frame) { _world->Step(frame); },
+            [&] { return counters.Get(key) != before; });
         ASSERT_EQ(counters.Get(key), before + 1) << "the refusal did not arrive";
     }
 
