@@ -7,6 +7,7 @@
 #include "engine/core/reflect.h"
 #include "host/automatic_host.h"
 #include "host/scripted_host.h"
+#include "support/host_listener.h"
 #include "support/http_test_server.h"
 #include "support/world_fixture.h"
 
@@ -14,22 +15,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// Stands where the game's receivers stand, and writes down what reaches it.
-class Listener : public engine::Component {
-  public:
-    std::vector<std::string> heard;
-
-    void Reflect(engine::FieldVisitor& fields) override {
-        for (const char* method :
-             {"PlayVideoCallBack", "PlayFullScreenCallBack", "WLoginCallBack"}) {
-            fields.Method(method, [this, method](const std::string& text) {
-                heard.push_back(std::string(method) + ":" + text);
-            });
-        }
-        fields.Method("PlayInteractionCallBack",
-                      [this] { heard.push_back("PlayInteractionCallBack"); });
-    }
-};
+using Listener = test::HostListener;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/reflect.h"
 #include "stand_in.h"
+#include "support/host_listener.h"
 #include "support/world_fixture.h"
 #include "test_jvm.h"
 
@@ -16,22 +17,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// Stands where the game's receivers stand, and writes down what reaches it.
-class Listener : public engine::Component {
-  public:
-    std::vector<std::string> heard;
-
-    void Reflect(engine::FieldVisitor& fields) override {
-        for (const char* method :
-             {"PlayVideoCallBack", "PlayFullScreenCallBack", "WLoginCallBack"}) {
-            fields.Method(method, [this, method](const std::string& text) {
-                heard.push_back(std::string(method) + ":" + text);
-            });
-        }
-        fields.Method("PlayInteractionCallBack",
-                      [this] { heard.push_back("PlayInteractionCallBack"); });
-    }
-};
+using Listener = test::HostListener;
 
 struct JniHostTest : ::testing::Test {
     JNIEnv* env = test::TestJniEnv();
