@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kRows = 50;
+constexpr int kListRows = 50;
 constexpr int kCycle = 24;
 constexpr float kReach = 600;  // logical units the finger travels each way
 constexpr double kFrame = 1.0 / 60;
@@ -57,7 +57,7 @@ engine::Text& Label(engine::GameObject& parent, std::string name, engine::Vector
 
 /// The list's assets, kept for the whole run: the anchor reads the sprite files that the
 /// recorded frames name after the benchmark's own world has gone.
-const bench::ScratchFolder& Assets() {
+const bench::ScratchFolder& ListAssets() {
     static const bench::ScratchFolder folder;
     static const bool written = [] {
         std::filesystem::create_directories(folder.Path() / "sprites");
@@ -73,7 +73,7 @@ class DraggedList {
   public:
     DraggedList() {
         engine::WorldSettings settings;
-        settings.assetsFolder = Assets().Path();
+        settings.assetsFolder = ListAssets().Path();
         settings.dataFolder = _folder.Path() / "data";
         settings.logToStderr = false;
         auto clock = std::make_unique<engine::ManualClock>();
@@ -97,7 +97,7 @@ class DraggedList {
         layout.SetFitHeight(true);
         layout.SetSpacing(8);
         layout.SetPadding(8);
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < kListRows; ++i) {
             auto& row = Child(content, "row" + std::to_string(i), {660, 120});
             row.AddComponent<engine::Image>().SetColor(i % 2 ? engine::Color{1, 0.9f, 0.75f, 1}
                                                              : engine::Color{1, 0.93f, 0.8f, 1});

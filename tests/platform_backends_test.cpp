@@ -95,7 +95,7 @@ std::vector<std::string> MarkersOutsideBackends(const fs::path& root) {
     return found;
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
+std::string JoinedLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line + "\n";
@@ -105,7 +105,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 TEST(PlatformBackends, TheSourceTreeNamesSystemThingsOnlyInBackends) {
     const auto found = MarkersOutsideBackends(IDLETOWER_SOURCE_ROOT);
-    EXPECT_TRUE(found.empty()) << Lines(found);
+    EXPECT_TRUE(found.empty()) << JoinedLines(found);
 }
 
 // A small tree with each marker once, in code, in comments and in backends, so that the check

@@ -41,8 +41,6 @@ constexpr std::string_view kHomeWays[] = {
     "*/agree",
 };
 
-constexpr std::string_view kEnds[] = {"answered:", "failed:", "cancelled:", "abandoned:"};
-
 bool Matches(std::span<const std::string_view> patterns, std::string_view path) {
     for (const std::string_view pattern : patterns) {
         const bool whole = pattern.find('/') != std::string_view::npos;
@@ -135,7 +133,7 @@ std::optional<std::string> PaidRewardCheck::Check(const Look& look) {
 std::optional<std::string> CallLedgerCheck::Check(const Look& look) const {
     std::map<std::string, std::int64_t> ends;
     for (const auto& [name, count] : look.counters) {
-        for (const std::string_view end : kEnds) {
+        for (const std::string_view end : kCallEnds) {
             if (name.rfind(end, 0) == 0) {
                 ends[name.substr(end.size())] += count;
             }

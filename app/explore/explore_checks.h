@@ -22,6 +22,10 @@ struct PlayerNumbers {
 };
 
 /// The screen at one step.
+/// The prefixes of the world's counters for a call's end, one of which every call reaches.
+inline constexpr std::string_view kCallEnds[] = {
+    "answered:", "failed:", "cancelled:", "abandoned:"};
+
 struct Look {
     double now = 0;          // game seconds
     double realSeconds = 0;  // since the run began

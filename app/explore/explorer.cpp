@@ -27,7 +27,6 @@ constexpr std::string_view kRepeatable[] = {"config", "getBonusDetails", "record
 // What an impatient finger still never taps: leaving the game or the account.
 constexpr std::string_view kNeverTapped[] = {"quit", "*logout*", "*log_out*", "*exit*"};
 constexpr std::string_view kStartCalls[] = {"connect", "wlogin", "login", "config"};
-constexpr std::string_view kEnds[] = {"answered:", "failed:", "cancelled:", "abandoned:"};
 
 /// The start page: the back key there leaves the game, as on a phone, so no impatient player
 /// presses it to see what happens.
@@ -160,7 +159,7 @@ void Explorer::NoteEndedCalls(const Look& look) {
         if (count <= before) {
             continue;
         }
-        for (const std::string_view end : kEnds) {
+        for (const std::string_view end : kCallEnds) {
             if (name.rfind(end, 0) == 0) {
                 const std::string id = name.substr(end.size());
                 for (std::int64_t i = before; i < count; ++i) {

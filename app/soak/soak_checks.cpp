@@ -42,12 +42,6 @@ struct StatementFinisher {
 using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinisher>;
 
-std::string Format(const char* format, auto... values) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
 // Runs a query and hands each row to `row`; false (with the reason in `error`) when it fails.
 template <class Row>
 bool Query(sqlite3* database, const char* sql, Row&& row, std::string& error) {
@@ -86,7 +80,7 @@ void CheckClient(const ClientOutcome& client, const SoakLimits& limits,
     const ClientReport& report = client.report;
     if (client.exitStatus != 0) {
         fail(client.exitStatus < 0 ? "did not end by itself"
-                                   : Format("exited with status %d", client.exitStatus));
+                                   : SoakLine("exited with status %d", client.exitStatus));
     }
     if (!report.parsed) {
         fail("printed no summary");
@@ -96,31 +90,31 @@ void CheckClient(const ClientOutcome& client, const SoakLimits& limits,
         fail("never reached the main page");
     }
     if (report.logErrors > 0) {
-        fail(Format("%d log errors", report.logErrors));
+        fail(SoakLine("%d log errors", report.logErrors));
     }
     if (const auto found = report.errors.find(kClientFailureCode); found != report.errors.end()) {
-        fail(Format("%lld calls failed in the client (time limit or transport)",
-                    static_cast<long long>(found->second)));
+        fail(SoakLine("%lld calls failed in the client (time limit or transport)",
+                      static_cast<long long>(found->second)));
     }
     ClientHour before;
     before.level = report.startLevel;
     before.gold = -1;  // any gold at the first mark is a change
     for (const ClientHour& hour : report.hours) {
         if (hour.answered <= before.answered) {
-            fail(Format("no call answered between %.0f s and %.0f s of game time",
-                        before.gameSeconds, hour.gameSeconds));
+            fail(SoakLine("no call answered between %.0f s and %.0f s of game time",
+                          before.gameSeconds, hour.gameSeconds));
         }
         if (hour.level == before.level && hour.gold == before.gold) {
-            fail(Format("neither level nor gold changed between %.0f s and %.0f s of game time",
-                        before.gameSeconds, hour.gameSeconds));
+            fail(SoakLine("neither level nor gold changed between %.0f s and %.0f s of game time",
+                          before.gameSeconds, hour.gameSeconds));
         }
         before = hour;
     }
     if (report.memoryAtWarmUp > 0 &&
         report.memoryAtEnd >
             report.memoryAtWarmUp * (1 + limits.memoryGrowthShare) + limits.memoryGrowthMiB) {
-        fail(Format("peak memory grew from %.1f MiB after the warm-up to %.1f MiB",
-                    report.memoryAtWarmUp, report.memoryAtEnd));
+        fail(SoakLine("peak memory grew from %.1f MiB after the warm-up to %.1f MiB",
+                      report.memoryAtWarmUp, report.memoryAtEnd));
     }
     if (report.playerId.empty()) {
         fail("never had a player");
@@ -163,17 +157,17 @@ SoakVerdict CheckSoak(const std::filesystem::path& database,
         Query(
             raw, "SELECT ad_id, COUNT(*) FROM ads_used GROUP BY ad_id HAVING COUNT(*) > 1",
             [&](sqlite3_stmt* row) {
-                violations.push_back(Format("server: ad id %s rewarded %lld times",
-                                            Text(row, 0).c_str(),
-                                            static_cast<long long>(sqlite3_column_int64(row, 1))));
+                violations.push_back(
+                    SoakLine("server: ad id %s rewarded %lld times", Text(row, 0).c_str(),
+                             static_cast<long long>(sqlite3_column_int64(row, 1))));
             },
             error) &&
         Query(
             raw, "SELECT COUNT(*) FROM ads_used WHERE player NOT IN (SELECT id FROM players)",
             [&](sqlite3_stmt* row) {
                 if (const auto strays = sqlite3_column_int64(row, 0); strays > 0) {
-                    violations.push_back(Format("server: %lld ad rewards of no player",
-                                                static_cast<long long>(strays)));
+                    violations.push_back(SoakLine("server: %lld ad rewards of no player",
+                                                  static_cast<long long>(strays)));
                 }
             },
             error) &&
@@ -221,18 +215,18 @@ SoakVerdict CheckSoak(const std::filesystem::path& database,
         }
         if (state->money < 0 || state->rmb < 0) {
             violations.push_back(
-                Format("player %s: gold %.2f, cash %.2f", id.c_str(), state->money, state->rmb));
+                SoakLine("player %s: gold %.2f, cash %.2f", id.c_str(), state->money, state->rmb));
         }
         const MoneyRecords& records = money[id];
         if (std::fabs(records.sum - state->rmb) > kCashTolerance) {
             violations.push_back(
-                Format("player %s: cash %.4f, but its money records add up to %.4f", id.c_str(),
-                       state->rmb, records.sum));
+                SoakLine("player %s: cash %.4f, but its money records add up to %.4f", id.c_str(),
+                         state->rmb, records.sum));
         }
         if (records.withdrawals != static_cast<std::int64_t>(state->withDrawList.size())) {
-            violations.push_back(Format("player %s: %zu withdrawals, %lld withdrawal records",
-                                        id.c_str(), state->withDrawList.size(),
-                                        static_cast<long long>(records.withdrawals)));
+            violations.push_back(SoakLine("player %s: %zu withdrawals, %lld withdrawal records",
+                                          id.c_str(), state->withDrawList.size(),
+                                          static_cast<long long>(records.withdrawals)));
         }
         states.emplace(id, std::move(*state));
     }
@@ -251,7 +245,7 @@ SoakVerdict CheckSoak(const std::filesystem::path& database,
         const server::PlayerState& stored = found->second;
         if (report.level != stored.level || !SameGold(report.gold, stored.money) ||
             std::fabs(static_cast<double>(report.cash) - stored.rmb) > kShownCashTolerance) {
-            violations.push_back(Format(
+            violations.push_back(SoakLine(
                 "%s: last answered level %d, gold %.9g, cash %.4f; stored level %d, gold %.9g, "
                 "cash %.4f",
                 client.name.c_str(), report.level, static_cast<double>(report.gold),

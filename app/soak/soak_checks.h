@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@
 #include "app/soak/soak_report.h"
 
 namespace app {
+
+/// A line of the soak's output or verdict, printf-style, cut at 511 bytes.
+std::string SoakLine(const char* format, auto... values) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
 
 struct ClientOutcome {
     std::string name;  // "client-07"

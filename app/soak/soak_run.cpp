@@ -106,12 +106,6 @@ double Mebibytes(std::optional<std::uint64_t> bytes) {
     return bytes ? static_cast<double>(*bytes) / (1024.0 * 1024.0) : 0;
 }
 
-std::string Format(const char* format, auto... values) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
 }  // namespace
 
 SoakResult RunSoak(const SoakSettings& settings) {
@@ -131,7 +125,7 @@ SoakResult RunSoak(const SoakSettings& settings) {
     std::filesystem::remove_all(settings.scratch, ignored);
     std::filesystem::create_directories(settings.scratch, ignored);
     const std::filesystem::path database = settings.scratch / "server.db";
-    const std::string speed = Format("%.17g", settings.speed);
+    const std::string speed = SoakLine("%.17g", settings.speed);
 
     const auto realStart = RealClock::now();
     Process server;
@@ -158,17 +152,17 @@ SoakResult RunSoak(const SoakSettings& settings) {
         return result;
     }
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-    say(Format("soak: server at %s; starting %d clients", url.c_str(), settings.clients));
+    say(SoakLine("soak: server at %s; starting %d clients", url.c_str(), settings.clients));
 
     std::vector<Process> clients(static_cast<std::size_t>(settings.clients));
     for (int i = 0; i < settings.clients; ++i) {
         ClientOutcome outcome;
-        outcome.name = Format("client-%02d", i + 1);
+        outcome.name = SoakLine("client-%02d", i + 1);
         const std::filesystem::path folder = settings.scratch / outcome.name;
         std::filesystem::create_directories(folder, ignored);
         clients[static_cast<std::size_t>(i)].pid =
             Spawn(settings.launcher, game,
-                  {"--autoplay", Format("%.17gs", settings.gameSeconds), "--headless", "--server",
+                  {"--autoplay", SoakLine("%.17gs", settings.gameSeconds), "--headless", "--server",
                    url, "--speed", speed, "--fps", std::to_string(settings.fps), "--data-dir",
                    (folder / "data").string(), "--seed",
                    std::to_string(settings.seed + static_cast<std::uint32_t>(i))},
@@ -191,7 +185,7 @@ SoakResult RunSoak(const SoakSettings& settings) {
         }
         const auto now = RealClock::now();
         if (now > limit) {
-            say(Format("soak: %d clients overran their time; killed", running));
+            say(SoakLine("soak: %d clients overran their time; killed", running));
             for (Process& client : clients) {
                 if (!client.ended && client.pid > 0) {
                     kill(client.pid, SIGKILL);
@@ -203,9 +197,9 @@ SoakResult RunSoak(const SoakSettings& settings) {
         }
         if (now >= nextProgress) {
             nextProgress += kProgressEvery;
-            say(Format("soak: %.0f s, %d of %d clients still playing, server peak %.1f MiB",
-                       std::chrono::duration<double>(now - realStart).count(), running,
-                       settings.clients, Mebibytes(engine::PeakResidentBytesOf(server.pid))));
+            say(SoakLine("soak: %.0f s, %d of %d clients still playing, server peak %.1f MiB",
+                         std::chrono::duration<double>(now - realStart).count(), running,
+                         settings.clients, Mebibytes(engine::PeakResidentBytesOf(server.pid))));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -225,12 +219,12 @@ SoakResult RunSoak(const SoakSettings& settings) {
         serverErrors += entry.rfind("[error]", 0) == 0 ? 1 : 0;
     }
     if (serverErrors > 0) {
-        result.verdict.violations.push_back(Format("server: %d log errors (see %s)", serverErrors,
-                                                   (settings.scratch / "server.log").c_str()));
+        result.verdict.violations.push_back(SoakLine("server: %d log errors (see %s)", serverErrors,
+                                                     (settings.scratch / "server.log").c_str()));
     }
     if (server.status != 0) {
         result.verdict.violations.push_back(
-            Format("server: ended with status %d instead of stopping cleanly", server.status));
+            SoakLine("server: ended with status %d instead of stopping cleanly", server.status));
     }
     return result;
 }
@@ -239,11 +233,11 @@ std::string FormatSoak(const SoakSettings& settings, const SoakResult& result) {
     std::string text;
     const auto line = [&text](const std::string& content) { text += content + "\n"; };
     line(
-        Format("soak: %d clients x %.0f s of game time each at speed %g on one server, %.0f s "
-               "of real time",
-               settings.clients, settings.gameSeconds, settings.speed, result.realSeconds));
-    line(Format("%-10s %-9s %-9s %12s %8s %8s %7s %7s %9s %9s %s", "client", "player", "level",
-                "gold", "cash", "calls", "refused", "failed", "mem@warm", "mem@end", "exit"));
+        SoakLine("soak: %d clients x %.0f s of game time each at speed %g on one server, %.0f s "
+                 "of real time",
+                 settings.clients, settings.gameSeconds, settings.speed, result.realSeconds));
+    line(SoakLine("%-10s %-9s %-9s %12s %8s %8s %7s %7s %9s %9s %s", "client", "player", "level",
+                  "gold", "cash", "calls", "refused", "failed", "mem@warm", "mem@end", "exit"));
     std::int64_t calls = 0;
     std::int64_t refused = 0;
     std::int64_t failed = 0;
@@ -262,39 +256,39 @@ std::string FormatSoak(const SoakSettings& settings, const SoakResult& result) {
         if (r.memoryAtWarmUp > 0) {
             worstGrowth = std::max(worstGrowth, r.memoryAtEnd - r.memoryAtWarmUp);
         }
-        line(Format("%-10s %-9s %3d -> %-3d %12.0f %8.2f %8lld %7lld %7lld %9.1f %9.1f %d",
-                    client.name.c_str(), r.playerId.empty() ? "-" : r.playerId.c_str(),
-                    r.startLevel, r.level, static_cast<double>(r.gold), static_cast<double>(r.cash),
-                    static_cast<long long>(r.Requests()),
-                    static_cast<long long>(r.Errors() - ownFailures),
-                    static_cast<long long>(ownFailures), r.memoryAtWarmUp, r.memoryAtEnd,
-                    client.exitStatus));
+        line(SoakLine("%-10s %-9s %3d -> %-3d %12.0f %8.2f %8lld %7lld %7lld %9.1f %9.1f %d",
+                      client.name.c_str(), r.playerId.empty() ? "-" : r.playerId.c_str(),
+                      r.startLevel, r.level, static_cast<double>(r.gold),
+                      static_cast<double>(r.cash), static_cast<long long>(r.Requests()),
+                      static_cast<long long>(r.Errors() - ownFailures),
+                      static_cast<long long>(ownFailures), r.memoryAtWarmUp, r.memoryAtEnd,
+                      client.exitStatus));
     }
     std::string codes;
     for (const auto& [code, count] : byCode) {
         codes += " " + code + "=" + std::to_string(count);
     }
     line(
-        Format("calls: %lld, refused by the server: %lld (by code:%s), failed in the clients: "
-               "%lld",
-               static_cast<long long>(calls), static_cast<long long>(refused),
-               codes.empty() ? " none" : codes.c_str(), static_cast<long long>(failed)));
-    line(Format("client memory: largest growth of the peak after the warm-up %.1f MiB",
-                worstGrowth));
+        SoakLine("calls: %lld, refused by the server: %lld (by code:%s), failed in the clients: "
+                 "%lld",
+                 static_cast<long long>(calls), static_cast<long long>(refused),
+                 codes.empty() ? " none" : codes.c_str(), static_cast<long long>(failed)));
+    line(SoakLine("client memory: largest growth of the peak after the warm-up %.1f MiB",
+                  worstGrowth));
     const ServerFacts& facts = result.verdict.server;
     line(
-        Format("server: %lld players, %lld ad ids rewarded, %lld money records of which %lld "
-               "withdrawals; peak memory %.1f MiB",
-               static_cast<long long>(facts.players), static_cast<long long>(facts.adsRewarded),
-               static_cast<long long>(facts.moneyRecords),
-               static_cast<long long>(facts.withdrawals), result.serverMemory));
+        SoakLine("server: %lld players, %lld ad ids rewarded, %lld money records of which %lld "
+                 "withdrawals; peak memory %.1f MiB",
+                 static_cast<long long>(facts.players), static_cast<long long>(facts.adsRewarded),
+                 static_cast<long long>(facts.moneyRecords),
+                 static_cast<long long>(facts.withdrawals), result.serverMemory));
     if (!result.error.empty()) {
         line("error: " + result.error);
     }
     if (result.verdict.violations.empty()) {
         line("violations: none");
     } else {
-        line(Format("violations: %zu", result.verdict.violations.size()));
+        line(SoakLine("violations: %zu", result.verdict.violations.size()));
         for (const std::string& violation : result.verdict.violations) {
             line("  " + violation);
         }

@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 
-constexpr std::int64_t kKeepFrames = 120;
+constexpr std::int64_t kSpriteKeepFrames = 120;
 // Far above any picture of the game; a bigger file is refused unread.
 constexpr std::size_t kMaxSpriteBytes = 16 * 1024 * 1024;
 
@@ -174,7 +174,7 @@ SDL_Surface* SpriteCache::Pixels(const std::filesystem::path& file, Log& log, co
 void SpriteCache::EndFrame() {
     ++_frame;
     std::erase_if(_entries, [this](auto& item) {
-        if (_frame - item.second.lastUsed <= kKeepFrames) {
+        if (_frame - item.second.lastUsed <= kSpriteKeepFrames) {
             return false;
         }
         SDL_DestroyTexture(item.second.texture);

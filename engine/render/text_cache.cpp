@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-constexpr std::int64_t kKeepFrames = 120;
+constexpr std::int64_t kTextKeepFrames = 120;
 
 // Baked colours kept per layout: a label keeps one, a few more serve states it goes back to.
 constexpr std::size_t kMaxTinted = 4;
@@ -284,7 +284,9 @@ FittedText TextCache::Fit(Log& log, const std::string& text, const FitRequest& r
 
 void TextCache::EndFrame() {
     ++_frame;
-    const auto stale = [this](std::int64_t lastUsed) { return _frame - lastUsed > kKeepFrames; };
+    const auto stale = [this](std::int64_t lastUsed) {
+        return _frame - lastUsed > kTextKeepFrames;
+    };
     for (auto item = _entries.begin(); item != _entries.end();) {
         Entry& entry = item->second;
         if (entry.image.texture && stale(entry.imageUsed)) {

@@ -7,11 +7,6 @@ namespace engine {
 
 namespace {
 
-bool Exists(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
 std::string UtcStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -25,15 +20,20 @@ std::string UtcStamp() {
 
 }  // namespace
 
+bool AnythingAt(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
 std::error_code MoveDatabaseAside(const std::filesystem::path& file, std::filesystem::path& aside) {
     const auto folder = file.parent_path();
     const std::string stem = file.filename().string() + ".corrupt-" + UtcStamp();
     aside = folder / stem;
-    for (int number = 2; Exists(aside); ++number) {
+    for (int number = 2; AnythingAt(aside); ++number) {
         aside = folder / (stem + "-" + std::to_string(number));
     }
     std::error_code error;
-    if (Exists(file)) {
+    if (AnythingAt(file)) {
         std::filesystem::rename(file, aside, error);
         if (error) {
             return error;
@@ -41,7 +41,7 @@ std::error_code MoveDatabaseAside(const std::filesystem::path& file, std::filesy
     }
     for (const char* suffix : kDatabaseCompanions) {
         const std::filesystem::path companion = file.string() + suffix;
-        if (Exists(companion)) {
+        if (AnythingAt(companion)) {
             std::filesystem::rename(companion, aside.string() + suffix, error);
             if (error) {
                 return error;

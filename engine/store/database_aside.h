@@ -12,6 +12,9 @@ namespace engine {
 /// The suffixes SQLite gives the companions of a database file.
 inline constexpr const char* kDatabaseCompanions[] = {"-journal", "-wal", "-shm"};
 
+/// Whether anything is at `path`, a dangling link included; an error reads as nothing there.
+bool AnythingAt(const std::filesystem::path& path);
+
 /// Renames `file` (when it is there: a journal alone may be what is wrong) and its companions;
 /// `aside` is the new name of the file.
 std::error_code MoveDatabaseAside(const std::filesystem::path& file, std::filesystem::path& aside);

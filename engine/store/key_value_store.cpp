@@ -337,11 +337,6 @@ std::error_code CreatePrivateFile(const std::filesystem::path& file) {
     return {};
 }
 
-bool Exists(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
 }  // namespace
 
 void KeyValueStore::CloseDatabase::operator()(sqlite3* database) const {
@@ -368,7 +363,7 @@ void KeyValueStore::Open() {
         _log.Error(store + " cannot be created (" + error.message() + ")" + inMemory);
         return;
     }
-    const bool existed = Exists(_file);
+    const bool existed = AnythingAt(_file);
     if (!existed) {
         if (const auto error = CreatePrivateFile(_file)) {
             _log.Error(store + " cannot be created (" + error.message() + ")" + inMemory);

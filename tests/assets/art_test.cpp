@@ -18,13 +18,16 @@
 #include "engine/core/game_object.h"
 #include "engine/scene/scene_file.h"
 #include "engine/ui/image.h"
+#include "support/asset_files.h"
+#include "support/scratch_folder.h"
 #include "support/world_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kAssets = IDLETOWER_ASSETS_DIR;
+using test::kAssets;
+using test::ReadFile;
 
 // Asset paths (relative to the assets folder) of the files below `folder` with `extension`.
 std::vector<std::string> FilesUnder(const std::string& folder, const std::string& extension) {
@@ -36,13 +39,6 @@ std::vector<std::string> FilesUnder(const std::string& folder, const std::string
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct SurfaceFree {

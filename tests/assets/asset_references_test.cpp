@@ -14,20 +14,16 @@
 #include <string>
 
 #include "client/services/byte_reader.h"
+#include "support/asset_files.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kAssets = IDLETOWER_ASSETS_DIR;
+using test::kAssets;
+using test::ReadFile;
 const fs::path kSources = fs::path(IDLETOWER_TEST_FIXTURES) / ".." / ".." / "client";
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool IsAssetPath(const std::string& text) {
     static const std::regex path(

@@ -35,8 +35,10 @@
 #include "engine/scene/scene_file.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "support/asset_files.h"
 #include "support/game_session.h"
 #include "support/list_geometry.h"
+#include "support/scratch_folder.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -44,14 +46,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::IsEmpty;
 
-const fs::path kAssets = IDLETOWER_ASSETS_DIR;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::kAssets;
+using test::ReadFile;
 
 // Every level of the client's building table with the template it names.
 std::vector<std::pair<int, std::string>> BuildingTemplates() {

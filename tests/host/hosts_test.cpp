@@ -13,12 +13,6 @@
 
 using ::testing::ElementsAre;
 
-namespace {
-
-using Listener = test::HostListener;
-
-}  // namespace
-
 TEST(ScriptedHost, RecordsCallsInOrderAndAnswersWhatItWasTold) {
     host::ScriptedHost scripted;
     scripted.AnswerBool("isWAppInstalled", true);
@@ -40,8 +34,8 @@ struct AutomaticHostTest : ::testing::Test {
     std::mutex mutex;
     std::vector<std::string> reports;
     test::WorldFixture world;
-    Listener* sdk = nullptr;
-    Listener* page = nullptr;
+    test::HostListener* sdk = nullptr;
+    test::HostListener* page = nullptr;
     host::AutomaticHost* automatic = nullptr;
 
     void Start(host::AutomaticHostSettings settings) {
@@ -53,8 +47,8 @@ struct AutomaticHostTest : ::testing::Test {
                             });
         server.Start();
         auto& sdkObject = world->CreateObject("SDKManager");
-        sdk = &sdkObject.AddComponent<Listener>();
-        page = &world->CreateObject("StartPage").AddComponent<Listener>();
+        sdk = &sdkObject.AddComponent<test::HostListener>();
+        page = &world->CreateObject("StartPage").AddComponent<test::HostListener>();
         settings.adCompletionUrl = server.Url("/adcallback");
         auto owned = std::make_unique<host::AutomaticHost>(*world, std::move(settings));
         automatic = owned.get();

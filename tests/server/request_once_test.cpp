@@ -38,7 +38,7 @@ namespace {
 namespace api = wire::api;
 
 constexpr std::int64_t kStartMs = 1'766'376'000'000;
-constexpr std::int64_t kHourMs = 3'600'000;
+constexpr std::int64_t kOneHourMs = 3'600'000;
 
 /// Log lines as the server wrote them, from its threads.
 class LogLines final : public engine::LogSink {
@@ -193,7 +193,7 @@ struct RequestOnceTest : ::testing::Test {
     std::unique_ptr<Client> Player(const std::string& name) {
         auto client = std::make_unique<Client>(*game, "device-" + name);
         EXPECT_FALSE(client->LogIn(name + ":1").empty());
-        clock->Advance(kHourMs);
+        clock->Advance(kOneHourMs);
         return client;
     }
 };
@@ -251,7 +251,7 @@ TEST_F(RequestOnceTest, ARefusalIsKeptAndANewIdRunsAgain) {
     ASSERT_FALSE(client->LogIn("poor:1").empty());
     const auto refused = client->Post(api::LevelUp::id, "", "up-1");
     ASSERT_NE(refused.status, wire::kSuccessStatus);
-    clock->Advance(kHourMs);
+    clock->Advance(kOneHourMs);
     ASSERT_EQ(client->Post(api::Collect::id, kCollect, "earn-1").status, wire::kSuccessStatus);
 
     EXPECT_EQ(Shown(client->Post(api::LevelUp::id, "", "up-1")), Shown(refused))
@@ -356,13 +356,13 @@ TEST_F(RequestOnceTest, TwoAttemptsAtOnceRunOnce) {
 TEST_F(RequestOnceTest, AnswersOlderThanTheKeepTimeAreGoneAfterTheNextHandshake) {
     auto client = Player("alice");
     ASSERT_EQ(client->Post(api::SignIn::id, "", "old").status, wire::kSuccessStatus);
-    clock->Advance(server::kKeepAnswersMs - 2 * kHourMs);
+    clock->Advance(server::kKeepAnswersMs - 2 * kOneHourMs);
     ASSERT_FALSE(client->LogIn("alice:2").empty());  // the session was long idle
     const auto young = client->Post(api::Collect::id, kCollect, "young");
     ASSERT_EQ(young.status, wire::kSuccessStatus);
     EXPECT_EQ(KeptAnswers(), 2);
 
-    clock->Advance(3 * kHourMs);
+    clock->Advance(3 * kOneHourMs);
     ASSERT_FALSE(client->LogIn("alice:3").empty());
     EXPECT_EQ(KeptAnswers(), 1);
     EXPECT_EQ(Shown(client->Post(api::Collect::id, kCollect, "young")), Shown(young));

@@ -42,11 +42,6 @@ using engine::LogLevel;
 namespace api = wire::api;
 using Outcome = test::CallOutcome;
 
-template <class Record>
-Record Read(const Outcome& outcome) {
-    return test::ReadAnswer<Record>(outcome);
-}
-
 /// The database's folder: made before the server and removed after it.
 struct ServerFolder {
     test::ScratchFolder scratch{"server"};
@@ -67,11 +62,11 @@ struct StoredDamageTest : ServerFolder, test::ServerClientFixture {
         StartServer();
         StartClient();
         Connect();
-        const auto who = Read<wire::StartPage::WResponse>(
+        const auto who = test::ReadAnswer<wire::StartPage::WResponse>(
             Call(api::WLogin::id, engine::ToJson(wire::StartPage::WReq{"alice:1", ""})));
         playerId = who.playerId;
         network->SetGameURL(who.serverURL);
-        Read<wire::StartPage::LoginResp>(Login());
+        test::ReadAnswer<wire::StartPage::LoginResp>(Login());
     }
 
     Outcome Login() {
@@ -120,7 +115,7 @@ TEST_P(DamagedPlayerRow, IsRepairedOnceWithTheOriginalKeptAndThePlayerPlaysOn) {
     const Outcome login = Login();
     ASSERT_TRUE(login.msg) << "the player plays on: "
                            << (login.error ? login.error->errorMsg : std::string());
-    damage.check(*this, Read<wire::StartPage::LoginResp>(login));
+    damage.check(*this, test::ReadAnswer<wire::StartPage::LoginResp>(login));
     EXPECT_EQ(RowLines(), 1) << log->Lines();
     const auto kept = KeptOriginals();
     ASSERT_TRUE(kept) << "no table of damaged rows";
@@ -169,9 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(login.signInData.signInDays, server::kMaxCount);
                     EXPECT_EQ(login.signInData.rewardMoney, test.balance.signInRewards.back());
                     EXPECT_EQ(login.todayADRemainCount, 0);
-                    const auto gold = Read<wire::MainPage::GoldResp>(test.Call(api::GetGold::id));
+                    const auto gold =
+                        test::ReadAnswer<wire::MainPage::GoldResp>(test.Call(api::GetGold::id));
                     EXPECT_TRUE(gold.intoCD) << "a streak that long is over";
-                    const auto signIn = Read<wire::SignInResp>(test.Call(api::SignIn::id));
+                    const auto signIn =
+                        test::ReadAnswer<wire::SignInResp>(test.Call(api::SignIn::id));
                     EXPECT_EQ(signIn.signInData.signInDays, server::kMaxCount);
                 }},
         RowCase{"WaitsBeyondTheClock",
@@ -189,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "1e300) WHERE id = ?1",
                 [](StoredDamageTest& test, const wire::StartPage::LoginResp& login) {
                     EXPECT_EQ(login.money, static_cast<float>(server::kMaxAmount));
-                    const auto collect = Read<wire::Model::CollectResp>(
+                    const auto collect = test::ReadAnswer<wire::Model::CollectResp>(
                         test.Call(api::Collect::id, engine::ToJson(wire::Model::CollectReq{1e9f})));
                     EXPECT_LE(collect.income, test.balance.Level(1)->limit);
                 }},
@@ -204,11 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "UPDATE players SET state = json_set(state, '$.shakeOwedType', 2, "
                 "'$.shakeOwedValue', 1e300, '$.levelUpRewardOwed', 1e300) WHERE id = ?1",
                 [](StoredDamageTest& test, const wire::StartPage::LoginResp&) {
-                    const auto shake = Read<wire::ShakeRewardResp>(test.Call(api::ShakeReward::id));
+                    const auto shake =
+                        test::ReadAnswer<wire::ShakeRewardResp>(test.Call(api::ShakeReward::id));
                     EXPECT_TRUE(std::isfinite(shake.playerTotalMoney));
                     EXPECT_LE(shake.playerTotalMoney, server::kMaxAmount);
-                    const auto reward = Read<wire::LevelUpRewardView::LevelUpRewardResp>(
-                        test.Call(api::LevelUpReward::id, "{}"));
+                    const auto reward =
+                        test::ReadAnswer<wire::LevelUpRewardView::LevelUpRewardResp>(
+                            test.Call(api::LevelUpReward::id, "{}"));
                     EXPECT_LE(reward.rewardMoney, test.balance.levels.back().reward);
                 }},
         RowCase{"FieldsOfTheWrongTypeKeepTheRest",
@@ -247,9 +246,9 @@ TEST_F(StoredDamageTest, CashRecordsSessionTimesAndRankingLevelsAreHeldInRangeAs
     StartAndLogIn();
     // Another player whose level column went wrong, and cash records out of range.
     Connect();
-    const auto bob = Read<wire::StartPage::WResponse>(
+    const auto bob = test::ReadAnswer<wire::StartPage::WResponse>(
         Call(api::WLogin::id, engine::ToJson(wire::StartPage::WReq{"bob:1", ""})));
-    Read<wire::StartPage::LoginResp>(Login());  // the new session plays alice again
+    test::ReadAnswer<wire::StartPage::LoginResp>(Login());  // the new session plays alice again
     StopServer();
     ASSERT_TRUE(test::RunSql(database,
                              "UPDATE players SET level = 2147483647 WHERE id = ?2;"
@@ -260,19 +259,20 @@ TEST_F(StoredDamageTest, CashRecordsSessionTimesAndRankingLevelsAreHeldInRangeAs
     StartServer();
     network->SetGameURL(http->Url("/"));
 
-    const auto rank = Read<wire::RankResp>(Call(api::Rank::id));
+    const auto rank = test::ReadAnswer<wire::RankResp>(Call(api::Rank::id));
     for (const auto& item : rank.rankItems) {
         EXPECT_GE(item.level, 1);
         EXPECT_LE(item.level, balance.MaxLevel()) << item.nickName;
     }
-    const auto records = Read<wire::RecordResp>(Call(api::Record::id));
+    const auto records = test::ReadAnswer<wire::RecordResp>(Call(api::Record::id));
     ASSERT_EQ(records.records.size(), 4u);
     for (const auto& record : records.records) {
         EXPECT_TRUE(std::isfinite(record.rmb));
         EXPECT_LE(std::abs(record.rmb), server::kMaxAmount);
         EXPECT_FALSE(record.time.empty());
     }
-    const auto bonus = Read<wire::RedPocketDetailView::BonusData>(Call(api::GetBonusDetails::id));
+    const auto bonus =
+        test::ReadAnswer<wire::RedPocketDetailView::BonusData>(Call(api::GetBonusDetails::id));
     EXPECT_EQ(bonus.historyIncome, 1.5f) << "only the records in range count";
 
     // A session whose last use makes no sense has expired.

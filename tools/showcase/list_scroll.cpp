@@ -9,7 +9,6 @@ namespace {
 
 // Game time a fling or a spring back may take before the list counts as stuck.
 constexpr double kMostMovingSeconds = 5;
-constexpr double kFrame = 1.0 / 60;
 
 bool Holds(const engine::ScrollView& scroll, const engine::GameObject& entries) {
     const engine::GameObject* content = scroll.Content.Get();
@@ -35,7 +34,7 @@ engine::Ref<engine::ScrollView> ListScroll(const engine::GameObject& view,
 float ScrollListTo(Session& session, engine::ScrollView& scroll, float position) {
     scroll.SetNormalizedPosition(position);
     session.Frame();
-    for (double moving = 0; scroll.IsMoving(); moving += kFrame) {
+    for (double moving = 0; scroll.IsMoving(); moving += kFrameSeconds) {
         if (moving > kMostMovingSeconds) {
             throw StepFailed("the list keeps moving after it was moved to " +
                              std::to_string(position));

@@ -26,7 +26,6 @@ namespace showcase {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
 // 2025-12-22 12:00 in UTC+8: every run shows the same dates.
 constexpr std::int64_t kStartMs = 1'766'376'000'000;
 // Frames without a download before the screen counts as loaded: the avatar service answers
@@ -153,16 +152,16 @@ void Session::LogIn() {
 }
 
 void Session::Frame() {
-    _clock->Advance(kFrame);
+    _clock->Advance(kFrameSeconds);
     _world->Step();
     engine::HttpClient& http = _world->Http();
     if (http.InFlightCount() > 0) {
-        http.WaitForActivity(kFrame);
+        http.WaitForActivity(kFrameSeconds);
     }
 }
 
 void Session::Pass(double seconds) {
-    for (double passed = 0; passed < seconds; passed += kFrame) {
+    for (double passed = 0; passed < seconds; passed += kFrameSeconds) {
         Frame();
     }
 }

@@ -54,6 +54,9 @@ struct SessionSettings {
     std::chrono::milliseconds limit = std::chrono::seconds(15);
 };
 
+/// The game time of one Frame.
+inline constexpr double kFrameSeconds = 1.0 / 60;
+
 /// The calls made so far, by API id, to tell which a step made.
 using CallCounts = std::map<std::string, std::int64_t, std::less<>>;
 

@@ -28,9 +28,9 @@ constexpr std::size_t kBigBody = 20000;
 
 // Answers every POST with "<url header>:<body>" and counts what reached it by API id; GET /big
 // is a body of kBigBody bytes.
-class Upstream {
+class CountingUpstream {
   public:
-    Upstream() {
+    CountingUpstream() {
         _server.Routes().Post("/",
                               [this](const httplib::Request& request, httplib::Response& response) {
                                   const std::string id = request.get_header_value("url");
@@ -58,7 +58,7 @@ class Upstream {
 };
 
 struct Rig {
-    Upstream upstream;
+    CountingUpstream upstream;
     app::NetworkProxy proxy{upstream.Port()};
     std::vector<std::string> logged;
     std::mutex logMutex;

@@ -10,7 +10,7 @@
 
 namespace {
 
-class Model : public SingletonBehaviour<Model> {};
+class LoadedModel : public SingletonBehaviour<LoadedModel> {};
 
 // "start" carries the loader, a kept-alive service object and a page; "main" a page.
 void RegisterScenes(engine::World& world, test::Events& events) {
@@ -18,7 +18,7 @@ void RegisterScenes(engine::World& world, test::Events& events) {
         w.CreateObject("loader").AddComponent<SceneLoader>();
         auto& services = w.CreateObject("services");
         services.AddComponent<DontDestroy>();
-        services.AddComponent<Model>();
+        services.AddComponent<LoadedModel>();
         w.CreateObject("start page").AddComponent<test::Recorder>(events, "start");
     });
     world.RegisterScene("main", [&events](engine::World& w) {
@@ -35,14 +35,14 @@ TEST(SceneLoader, LoadKeepsTheServicesAndReplacesThePage) {
     world->LoadScene("start");
     world.Step();
     engine::Ref<SceneLoader> loader = SceneLoader::Instance();
-    engine::Ref<Model> model = Model::Instance();
+    engine::Ref<LoadedModel> model = LoadedModel::Instance();
     ASSERT_TRUE(loader);
 
     SceneLoader::Instance()->Load();
     world.Step();
     EXPECT_EQ(world->ActiveScene().Name(), "main");
     EXPECT_EQ(SceneLoader::Instance(), loader);
-    EXPECT_EQ(Model::Instance(), model);
+    EXPECT_EQ(LoadedModel::Instance(), model);
     const auto position = [&](const char* event) {
         return std::find(events.begin(), events.end(), event) - events.begin();
     };
@@ -68,7 +68,7 @@ TEST(SceneLoader, ReloadReplacesTheLoaderWithTheStartScenesOwn) {
     EXPECT_EQ(&SceneLoader::Instance()->Owner().GetScene(), &world->KeptAliveScene());
     EXPECT_EQ(world.log->Count(engine::LogLevel::Error,
                                "Multi objects of singleton behaviour type " +
-                                   engine::TypeName<Model>() + " has been created.Count:2"),
+                                   engine::TypeName<LoadedModel>() + " has been created.Count:2"),
               1)
         << "the kept-alive services meet the start scene's copies again";
 }

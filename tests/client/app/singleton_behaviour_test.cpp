@@ -9,7 +9,7 @@ class SingletonProbe : public SingletonBehaviour<SingletonProbe> {};
 
 namespace {
 
-using Network = SingletonProbe;
+using NetworkStandIn = SingletonProbe;
 const char* const kDuplicateLine =
     "Multi objects of singleton behaviour type SingletonProbe has been created.Count:";
 
@@ -17,45 +17,45 @@ const char* const kDuplicateLine =
 
 TEST(SingletonBehaviour, TheFirstInstanceStaysRegisteredAndDuplicatesAreCounted) {
     test::WorldFixture world;
-    EXPECT_FALSE(Network::Instance()) << "never searched for or created";
-    auto& first = world->CreateObject("first").AddComponent<Network>();
-    EXPECT_EQ(Network::Instance().Get(), &first);
+    EXPECT_FALSE(NetworkStandIn::Instance()) << "never searched for or created";
+    auto& first = world->CreateObject("first").AddComponent<NetworkStandIn>();
+    EXPECT_EQ(NetworkStandIn::Instance().Get(), &first);
     EXPECT_EQ(world.log->CountAtLevel(engine::LogLevel::Error), 0);
 
-    world->CreateObject("second").AddComponent<Network>();
-    EXPECT_EQ(Network::Instance().Get(), &first);
+    world->CreateObject("second").AddComponent<NetworkStandIn>();
+    EXPECT_EQ(NetworkStandIn::Instance().Get(), &first);
     EXPECT_EQ(world.log->Count(engine::LogLevel::Error, std::string(kDuplicateLine) + "2"), 1);
 
-    world->CreateObject("third").AddComponent<Network>();
+    world->CreateObject("third").AddComponent<NetworkStandIn>();
     EXPECT_EQ(world.log->Count(engine::LogLevel::Error, std::string(kDuplicateLine) + "3"), 1);
-    EXPECT_EQ(Network::Instance().Get(), &first);
+    EXPECT_EQ(NetworkStandIn::Instance().Get(), &first);
 }
 
 TEST(SingletonBehaviour, DestroyingTheInstanceEmptiesItAndALaterOneRegisters) {
     test::WorldFixture world;
-    auto& first = world->CreateObject("first").AddComponent<Network>();
+    auto& first = world->CreateObject("first").AddComponent<NetworkStandIn>();
     world->Destroy(first.Owner());
     world.Step();
-    EXPECT_FALSE(Network::Instance());
+    EXPECT_FALSE(NetworkStandIn::Instance());
 
-    auto& next = world->CreateObject("next").AddComponent<Network>();
-    EXPECT_EQ(Network::Instance().Get(), &next);
+    auto& next = world->CreateObject("next").AddComponent<NetworkStandIn>();
+    EXPECT_EQ(NetworkStandIn::Instance().Get(), &next);
     EXPECT_EQ(world.log->CountAtLevel(engine::LogLevel::Error), 0);
 }
 
 TEST(SingletonBehaviour, DuplicatesAreNotReportedInADevelopmentRun) {
     test::WorldFixture world(/*developmentRun=*/true);
-    world->CreateObject("first").AddComponent<Network>();
-    world->CreateObject("second").AddComponent<Network>();
+    world->CreateObject("first").AddComponent<NetworkStandIn>();
+    world->CreateObject("second").AddComponent<NetworkStandIn>();
     EXPECT_EQ(world.log->CountAtLevel(engine::LogLevel::Error), 0);
 }
 
 TEST(SingletonBehaviour, InactiveDuplicatesAreNotCounted) {
     test::WorldFixture world;
-    world->CreateObject("first").AddComponent<Network>();
+    world->CreateObject("first").AddComponent<NetworkStandIn>();
     auto& hidden = world->CreateObject("hidden");
     hidden.SetActive(false);
-    hidden.AddComponent<Network>();
+    hidden.AddComponent<NetworkStandIn>();
     EXPECT_EQ(world.log->CountAtLevel(engine::LogLevel::Error), 0);
 }
 

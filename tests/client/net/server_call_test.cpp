@@ -30,7 +30,7 @@ struct Seen {
     std::vector<CallEnd> failures;
 };
 
-class Caller : public engine::Component {
+class CallingComponent : public engine::Component {
   public:
     Seen* seen = nullptr;
 
@@ -46,7 +46,7 @@ struct ServerCallTest : ::testing::Test {
     test::FakeGameServer server;
     test::WorldFixture world;
     Network* network = nullptr;
-    Caller* caller = nullptr;
+    CallingComponent* caller = nullptr;
     Seen seen;
 
     ServerCallTest() {
@@ -56,7 +56,7 @@ struct ServerCallTest : ::testing::Test {
         network = &services.AddComponent<Network>();
         network->Url = server.Url();
         network->Timeout = 1;
-        caller = &world->CreateObject("caller").AddComponent<Caller>();
+        caller = &world->CreateObject("caller").AddComponent<CallingComponent>();
         caller->seen = &seen;
     }
 
@@ -83,8 +83,8 @@ TEST_F(ServerCallTest, RecordsGoOutAsTheirJsonAndANoBodyCallWithoutABody) {
     server.Succeed("levelupreward", R"({"money":1500,"rewardMoney":500,"todayADRemainCount":7})");
     server.Succeed("refresh", R"({"rmb":1.5})");
     CallServer(*caller, wire::api::LevelUpReward{}, wire::FailRewardView::LevelUpRewardReq{},
-               &Caller::OnFailReward);
-    CallServer(*caller, wire::api::Refresh{}, &Caller::OnRefresh);
+               &CallingComponent::OnFailReward);
+    CallServer(*caller, wire::api::Refresh{}, &CallingComponent::OnRefresh);
     StepUntil([&] { return seen.failMoney.size() == 1 && seen.refreshes == 1; });
 
     EXPECT_THAT(seen.failMoney, ElementsAre(1500.0f)) << "the fail form reads its own subset";
@@ -114,9 +114,10 @@ TEST_P(ServerCallUnreadable, LogsTheIdButNoValueAndCallsNoSuccessHandler) {
     constexpr char kSecret[] = "tok-5f1e9a77c3";
     server.Succeed("rank", std::string(R"({"myRank":")") + kSecret + R"(","rankItems":[]})");
     if (GetParam().withFailureHandler) {
-        CallServer(*caller, wire::api::Rank{}, &Caller::OnRank, &Caller::OnFailed);
+        CallServer(*caller, wire::api::Rank{}, &CallingComponent::OnRank,
+                   &CallingComponent::OnFailed);
     } else {
-        CallServer(*caller, wire::api::Rank{}, &Caller::OnRank);
+        CallServer(*caller, wire::api::Rank{}, &CallingComponent::OnRank);
     }
     StepUntil([&] { return Counted("answered:rank") == 1; });
     world.Steps(3, 0.01);
@@ -168,13 +169,15 @@ TEST_F(ServerCallTest, AnAnswerOutOfRangeIsRefusedLikeAnUnreadableOne) {
         server.Succeed(c.id, c.answer);
         const std::string id = c.id;
         if (id == "refresh") {
-            CallServer(*caller, wire::api::Refresh{}, &Caller::OnRefresh, &Caller::OnFailed);
+            CallServer(*caller, wire::api::Refresh{}, &CallingComponent::OnRefresh,
+                       &CallingComponent::OnFailed);
         } else if (id == "rank") {
-            CallServer(*caller, wire::api::Rank{}, &Caller::OnRank, &Caller::OnFailed);
+            CallServer(*caller, wire::api::Rank{}, &CallingComponent::OnRank,
+                       &CallingComponent::OnFailed);
         } else {
             CallServer(*caller, wire::api::LevelUpReward{},
-                       wire::FailRewardView::LevelUpRewardReq{}, &Caller::OnFailReward,
-                       &Caller::OnFailed);
+                       wire::FailRewardView::LevelUpRewardReq{}, &CallingComponent::OnFailReward,
+                       &CallingComponent::OnFailed);
         }
         const int before = Counted("answered:" + id);
         StepUntil([&] { return Counted("answered:" + id) == before + 1; });
@@ -206,8 +209,8 @@ class ServerCallOwner : public ServerCallTest, public ::testing::WithParamInterf
 TEST_P(ServerCallOwner, ACallWhoseOwnerGoesWhileItIsOutCallsAndQueuesNothing) {
     Connect();
     server.Hold("rank");
-    const CallHandle call =
-        CallServer(*caller, wire::api::Rank{}, &Caller::OnRank, &Caller::OnFailed);
+    const CallHandle call = CallServer(*caller, wire::api::Rank{}, &CallingComponent::OnRank,
+                                       &CallingComponent::OnFailed);
     world.Step(0.1);
     ASSERT_TRUE(call.InFlight());
     if (GetParam().destroyOwner) {
@@ -240,16 +243,18 @@ TEST_F(ServerCallTest, ASlotReportsItsCallInFlightAndCancelsItWhenReplacedOrGone
     Connect();
     server.Succeed("rank", R"({"myRank":3})");
     std::optional<CallSlot> slot(std::in_place);
-    *slot = CallServer(*caller, wire::api::Rank{}, &Caller::OnRank);
+    *slot = CallServer(*caller, wire::api::Rank{}, &CallingComponent::OnRank);
     EXPECT_TRUE(slot->InFlight());
     StepUntil([&] { return seen.ranks == 1; });
     EXPECT_FALSE(slot->InFlight()) << "answered";
 
     server.Hold("refresh");
-    *slot = CallServer(*caller, wire::api::Refresh{}, &Caller::OnRefresh, &Caller::OnFailed);
+    *slot = CallServer(*caller, wire::api::Refresh{}, &CallingComponent::OnRefresh,
+                       &CallingComponent::OnFailed);
     world.Step(0.01);
     EXPECT_TRUE(slot->InFlight());
-    *slot = CallServer(*caller, wire::api::Refresh{}, &Caller::OnRefresh, &Caller::OnFailed);
+    *slot = CallServer(*caller, wire::api::Refresh{}, &CallingComponent::OnRefresh,
+                       &CallingComponent::OnFailed);
     world.Step(0.01);
     EXPECT_EQ(Counted("cancelled:refresh"), 1) << "the call it replaced";
     EXPECT_TRUE(slot->InFlight());
@@ -266,7 +271,7 @@ TEST_F(ServerCallTest, ASlotReportsItsCallInFlightAndCancelsItWhenReplacedOrGone
 TEST_F(ServerCallTest, WithoutANetworkNothingIsSentAndTheCallIsNamedInTheLog) {
     world->Destroy(network->Owner());
     world.Step();
-    const CallHandle call = CallServer(*caller, wire::api::Rank{}, &Caller::OnRank);
+    const CallHandle call = CallServer(*caller, wire::api::Rank{}, &CallingComponent::OnRank);
     EXPECT_FALSE(call.InFlight());
     EXPECT_EQ(world.log->CountContaining(engine::LogLevel::Error, "rank: no network"), 1);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) {
+std::string ImageFixture(const std::string& name) {
     std::ifstream in(std::string(IDLETOWER_TEST_FIXTURES) + "/images/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -36,7 +36,7 @@ struct Answer {
 // ending in "96" is the 2x1 PNG. "/slow96" trickles out that PNG followed by zeros, three
 // megabytes in all: a picture that decodes, but over the avatar cap and under the transport's.
 struct HeadIconTest : ::testing::Test {
-    test::SlowBody slow{Fixture("red_blue_2x1.png"), 3 * 1024 * 1024};
+    test::SlowBody slow{ImageFixture("red_blue_2x1.png"), 3 * 1024 * 1024};
     // The server outlives the world, whose HTTP client then closes its kept-alive connections
     // before the server stops.
     test::HttpTestServer server;
@@ -46,7 +46,7 @@ struct HeadIconTest : ::testing::Test {
     int maxInFlight = 0;
 
     void SetUp() override {
-        const std::string png = Fixture("red_blue_2x1.png");
+        const std::string png = ImageFixture("red_blue_2x1.png");
         ASSERT_FALSE(png.empty());
         server.Routes().Get("/missing96", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
@@ -54,11 +54,11 @@ struct HeadIconTest : ::testing::Test {
         server.Routes().Get("/text96", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>not a picture</html>", "text/html");
         });
-        const std::string jpeg = Fixture("green_4x3.jpg");
+        const std::string jpeg = ImageFixture("green_4x3.jpg");
         server.Routes().Get("/jpeg96", [jpeg](const httplib::Request&, httplib::Response& res) {
             res.set_content(jpeg, "image/jpeg");
         });
-        const std::string cut = Fixture("truncated.png");
+        const std::string cut = ImageFixture("truncated.png");
         server.Routes().Get("/cut96", [cut](const httplib::Request&, httplib::Response& res) {
             res.set_content(cut, "image/png");
         });

@@ -21,8 +21,8 @@ using test::Rgba;
 
 namespace {
 
-constexpr int kWidth = 450;  // 0.625 pixels per unit
-constexpr int kHeight = 800;
+constexpr int kWindowWidth = 450;  // 0.625 pixels per unit
+constexpr int kWindowHeight = 800;
 
 bool OnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -95,8 +95,8 @@ class VirtualDisplay {
     {
         auto world = test::ShowcaseWorld();
         engine::RendererSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
+        settings.width = kWindowWidth;
+        settings.height = kWindowHeight;
         std::string error;
         auto renderer =
             world ? engine::Renderer::Create(settings, (*world)->GetLog(), error) : nullptr;
@@ -137,7 +137,7 @@ TEST(RendererWindowTest, DrawsChineseTextSpritesAndAnOutlineInARealWindow) {
     const Picture shot(path);
     test::KeepOrRemove(path);
     ASSERT_TRUE(shot.Valid());
-    ASSERT_EQ(shot.Width(), kWidth);
+    ASSERT_EQ(shot.Width(), kWindowWidth);
 
     const auto at = [](float x, float y) {
         return std::pair<int, int>{static_cast<int>((x + 360) * 0.625f),
@@ -145,10 +145,10 @@ TEST(RendererWindowTest, DrawsChineseTextSpritesAndAnOutlineInARealWindow) {
     };
     // Not blank: the background, and something else over a good part of it.
     const Rgba background{38, 51, 102, 255};
-    const int covered =
-        shot.Count(0, 0, kWidth, kHeight, [&](Rgba p) { return !test::Near(p, background, 8); });
-    EXPECT_GT(covered, kWidth * kHeight / 10);
-    EXPECT_LT(covered, kWidth * kHeight * 9 / 10);
+    const int covered = shot.Count(0, 0, kWindowWidth, kWindowHeight,
+                                   [&](Rgba p) { return !test::Near(p, background, 8); });
+    EXPECT_GT(covered, kWindowWidth * kWindowHeight / 10);
+    EXPECT_LT(covered, kWindowWidth * kWindowHeight * 9 / 10);
     // The title's white glyphs inside its rectangle (600 x 100 at y = -200), none above it.
     const auto [tx, ty] = at(-300, -150);
     const auto white = [](Rgba p) { return p.r > 240 && p.g > 240 && p.b > 240; };

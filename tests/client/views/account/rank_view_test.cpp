@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr const char* kView = "canvas/ui_rankView";
+constexpr const char* kRankView = "canvas/ui_rankView";
 
 std::string Entry(int i) {
-    return std::string(kView) + "/grid/content/entry_" + std::to_string(i);
+    return std::string(kRankView) + "/grid/content/entry_" + std::to_string(i);
 }
 
 /// An answer of `count` entries ranked from `firstRank` on, at levels 30, 29, ...
@@ -63,12 +63,12 @@ struct RankViewTest : ::testing::Test, side_test::SideSession {
 
 TEST_F(RankViewTest, TheServersRankingShowsMedalsPagesAndTheOwnRank) {
     Manager().Show<RankView>();
-    EXPECT_TRUE(Active(std::string(kView) + "/loading"));
-    EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "1/5");
+    EXPECT_TRUE(Active(std::string(kRankView) + "/loading"));
+    EXPECT_EQ(Label(std::string(kRankView) + "/pager/page"), "1/5");
     OpenAndWait();
-    EXPECT_FALSE(Active(std::string(kView) + "/loading"));
+    EXPECT_FALSE(Active(std::string(kRankView) + "/loading"));
     ASSERT_EQ(Rank().Widgets().size(), 10u);
-    EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "1/5");
+    EXPECT_EQ(Label(std::string(kRankView) + "/pager/page"), "1/5");
     struct Case {
         int entry;
         const char* medal;
@@ -86,7 +86,7 @@ TEST_F(RankViewTest, TheServersRankingShowsMedalsPagesAndTheOwnRank) {
     EXPECT_EQ(Label(Entry(1) + "/build"), RankBuildingName(std::stoi(level.substr(3))));
 
     // The own panel: always a number, the player's level and building.
-    const std::string mine = std::string(kView) + "/mine";
+    const std::string mine = std::string(kRankView) + "/mine";
     EXPECT_EQ(Label(mine + "/number"), std::to_string(Rank().MyRank()));
     EXPECT_GT(Rank().MyRank(), 0);
     EXPECT_EQ(Label(mine + "/name"), GetPlayer().NickName());
@@ -105,49 +105,49 @@ TEST_F(RankViewTest, TheServersRankingShowsMedalsPagesAndTheOwnRank) {
 
 TEST_F(RankViewTest, ThePageButtonsStopAtTheFirstAndTheLastPage) {
     OpenAndWait();
-    const std::string page = std::string(kView) + "/pager/page";
-    game.Tap(std::string(kView) + "/pager/last");
+    const std::string page = std::string(kRankView) + "/pager/page";
+    game.Tap(std::string(kRankView) + "/pager/last");
     EXPECT_EQ(Label(page), "1/5");
     EXPECT_EQ(Number(4), "4");
     for (int expected = 2; expected <= 5; ++expected) {
-        game.Tap(std::string(kView) + "/pager/next");
+        game.Tap(std::string(kRankView) + "/pager/next");
         EXPECT_EQ(Label(page), std::to_string(expected) + "/5");
     }
     EXPECT_EQ(Number(1), "41");
     EXPECT_EQ(Number(10), "50");
     EXPECT_EQ(Medal(1), "");
-    game.Tap(std::string(kView) + "/pager/next");
+    game.Tap(std::string(kRankView) + "/pager/next");
     EXPECT_EQ(Label(page), "5/5");
     EXPECT_EQ(Number(10), "50");
-    game.Tap(std::string(kView) + "/pager/last");
+    game.Tap(std::string(kRankView) + "/pager/last");
     EXPECT_EQ(Label(page), "4/5");
     EXPECT_EQ(Number(1), "31");
 }
 
 TEST_F(RankViewTest, ReopeningRefillsTheSameWidgetsWithPageOneOfTheNewAnswer) {
     OpenAndWait();
-    game.Tap(std::string(kView) + "/pager/next");
-    game.Tap(std::string(kView) + "/close");
-    EXPECT_FALSE(Active(kView));
-    const std::size_t children = Object(std::string(kView) + "/grid/content").ChildCount();
+    game.Tap(std::string(kRankView) + "/pager/next");
+    game.Tap(std::string(kRankView) + "/close");
+    EXPECT_FALSE(Active(kRankView));
+    const std::size_t children = Object(std::string(kRankView) + "/grid/content").ChildCount();
     EXPECT_EQ(children, 11u) << "the template and 10 entries";
 
     OpenAndWait();
-    EXPECT_EQ(Object(std::string(kView) + "/grid/content").ChildCount(), children);
+    EXPECT_EQ(Object(std::string(kRankView) + "/grid/content").ChildCount(), children);
     EXPECT_EQ(Rank().CurrentPage(), 1);
-    EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "1/5");
+    EXPECT_EQ(Label(std::string(kRankView) + "/pager/page"), "1/5");
     EXPECT_EQ(Medal(1), "sprites/medal_gold.svg");
 }
 
 TEST_F(RankViewTest, ClosingBeforeTheAnswerCancelsTheCall) {
     OpenAndWait();
-    game.Tap(std::string(kView) + "/pager/next");
-    game.Tap(std::string(kView) + "/pager/next");
-    game.Tap(std::string(kView) + "/close");
+    game.Tap(std::string(kRankView) + "/pager/next");
+    game.Tap(std::string(kRankView) + "/pager/next");
+    game.Tap(std::string(kRankView) + "/close");
 
     Manager().Show<RankView>();
     ASSERT_TRUE(Rank().Waiting());
-    ASSERT_TRUE(World().Click(std::string(kView) + "/close"));
+    ASSERT_TRUE(World().Click(std::string(kRankView) + "/close"));
     EXPECT_FALSE(Rank().Waiting());
     // Another call's answer gives the cancelled one every chance to have come back.
     Manager().Show<BuildingInfoView>();
@@ -155,7 +155,7 @@ TEST_F(RankViewTest, ClosingBeforeTheAnswerCancelsTheCall) {
         game.StepUntil([&] { return View<BuildingInfoView>("ui_building_info").Progress() > 0; }));
     game.Pass(0.5);
     EXPECT_EQ(Rank().CurrentPage(), 3) << "the handler of the cancelled call ran";
-    EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "3/5");
+    EXPECT_EQ(Label(std::string(kRankView) + "/pager/page"), "3/5");
 }
 
 TEST_F(RankViewTest, ShortAnswersHideTheWidgetsWithoutAnEntry) {
@@ -175,11 +175,11 @@ TEST_F(RankViewTest, ShortAnswersHideTheWidgetsWithoutAnEntry) {
          {Case{1, 10, ""}, Case{2, 10, "11"}, Case{3, 3, "21"}, Case{4, 0, ""}, Case{5, 0, ""}}) {
         EXPECT_EQ(Rank().CurrentPage(), c.page);
         EXPECT_EQ(VisibleEntries(), c.visible) << "page " << c.page;
-        EXPECT_EQ(Label(std::string(kView) + "/pager/page"), std::to_string(c.page) + "/5");
+        EXPECT_EQ(Label(std::string(kRankView) + "/pager/page"), std::to_string(c.page) + "/5");
         if (c.visible > 0 && c.page > 1) {
             EXPECT_EQ(Number(1), c.first);
         }
-        game.Tap(std::string(kView) + "/pager/next");
+        game.Tap(std::string(kRankView) + "/pager/next");
     }
     // A new answer goes back to page 1 with every widget in use again.
     HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(60));
@@ -191,12 +191,12 @@ TEST_F(RankViewTest, EntriesBeyondTheFiftiethAreIgnored) {
     OpenAndWait();
     HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(57));
     for (int i = 0; i < 4; ++i) {
-        game.Tap(std::string(kView) + "/pager/next");
+        game.Tap(std::string(kRankView) + "/pager/next");
     }
     EXPECT_EQ(Rank().CurrentPage(), 5);
     EXPECT_EQ(VisibleEntries(), 10);
     EXPECT_EQ(Number(10), "50");
-    game.Tap(std::string(kView) + "/pager/next");
+    game.Tap(std::string(kRankView) + "/pager/next");
     EXPECT_EQ(Number(10), "50");
 }
 
@@ -208,17 +208,17 @@ TEST_F(RankViewTest, RanksOfZeroOrLessShowAsNumbers) {
     EXPECT_EQ(Medal(3), "");
     EXPECT_EQ(Medal(4), "sprites/medal_gold.svg") << "rank 1";
     EXPECT_EQ(Medal(5), "sprites/medal_silver.svg") << "rank 2";
-    EXPECT_EQ(Label(std::string(kView) + "/mine/number"), "0");
+    EXPECT_EQ(Label(std::string(kRankView) + "/mine/number"), "0");
 }
 
 TEST_F(RankViewTest, AnUnreadableAnswerLeavesTheViewAsItWas) {
     OpenAndWait();
-    game.Tap(std::string(kView) + "/pager/next");
+    game.Tap(std::string(kRankView) + "/pager/next");
     const std::string second = Number(1);
     HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank,
                  R"({"myRank":"first","rankItems":7})");
     EXPECT_EQ(Rank().CurrentPage(), 2);
-    EXPECT_EQ(Label(std::string(kView) + "/pager/page"), "2/5");
+    EXPECT_EQ(Label(std::string(kRankView) + "/pager/page"), "2/5");
     EXPECT_EQ(Number(1), second);
     EXPECT_EQ(VisibleEntries(), 10);
     EXPECT_EQ(World().Log().CountContaining(engine::LogLevel::Error, "rank answer ignored"), 1);
@@ -228,7 +228,7 @@ TEST_F(RankViewTest, AnUnreadableAnswerLeavesTheViewAsItWas) {
 // height, all within the list without scrolling; a page of none shows the empty tip instead.
 TEST_F(RankViewTest, EveryPageOfTenFitsTheListAndAnEmptyOneSaysSo) {
     OpenAndWait();
-    const std::string list = std::string(kView) + "/grid";
+    const std::string list = std::string(kRankView) + "/grid";
     for (int page = 1; page <= 5; ++page) {
         SCOPED_TRACE(page);
         EXPECT_EQ(test::RowsFitContent(Object(list + "/content"), 0.5f), "");
@@ -236,8 +236,8 @@ TEST_F(RankViewTest, EveryPageOfTenFitsTheListAndAnEmptyOneSaysSo) {
         for (int i = 1; i <= 10; ++i) {
             EXPECT_TRUE(test::WithinViewport(Object(Entry(i)))) << i;
         }
-        EXPECT_FALSE(Active(std::string(kView) + "/empty"));
-        game.Tap(std::string(kView) + "/pager/next");
+        EXPECT_FALSE(Active(std::string(kRankView) + "/empty"));
+        game.Tap(std::string(kRankView) + "/pager/next");
         game.Step();
     }
     EXPECT_FLOAT_EQ(test::ScrollViewAt(World(), list)->NormalizedPosition(), 0);
@@ -245,11 +245,11 @@ TEST_F(RankViewTest, EveryPageOfTenFitsTheListAndAnEmptyOneSaysSo) {
     HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(0));
     game.Step();
     EXPECT_EQ(VisibleEntries(), 0);
-    EXPECT_TRUE(Active(std::string(kView) + "/empty"));
+    EXPECT_TRUE(Active(std::string(kRankView) + "/empty"));
     HandleAnswer(wire::api::Rank{}, Rank(), &RankView::ReadRank, Answer(12));
-    game.Tap(std::string(kView) + "/pager/next");
+    game.Tap(std::string(kRankView) + "/pager/next");
     EXPECT_EQ(VisibleEntries(), 2);
-    EXPECT_FALSE(Active(std::string(kView) + "/empty"));
+    EXPECT_FALSE(Active(std::string(kRankView) + "/empty"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr std::string_view kGo = "sprites/ui/task_go.svg";
 constexpr std::string_view kDone = "sprites/ui/task_done.svg";
 constexpr std::string_view kReady = "sprites/ui/task_claim.svg";
 
-UserCenterView& View(CashGame& cash) {
+UserCenterView& CenterView(CashGame& cash) {
     return *cash.game.World().Find("UIRoot/ui_usercenter")->GetComponent<UserCenterView>();
 }
 
@@ -48,8 +48,8 @@ TEST(UserCenterView, SignInOncePerDay) {
     cash.LogIn();
     cash.Open("ui_usercenter");
     // A second tap while the answer is out asks nothing more.
-    View(cash).OnClickSign();
-    View(cash).OnClickSign();
+    CenterView(cash).OnClickSign();
+    CenterView(cash).OnClickSign();
     ASSERT_TRUE(cash.game.StepUntil([&] { return cash.Current() == "ui_getgold"; }));
 
     // The first day of the streak pays the first entry of the server's table.
@@ -202,8 +202,8 @@ TEST(UserCenterView, RealNameIsSentOnceAndNeverKept) {
     Fill(cash, kName, kIdNumber);
     cash.game.Screenshot("ui_usercenter_id_panel");
     // Two taps before the answer: the second asks nothing.
-    View(cash).OnClickSend();
-    View(cash).OnClickSend();
+    CenterView(cash).OnClickSend();
+    CenterView(cash).OnClickSend();
     ASSERT_TRUE(cash.game.StepUntil([&] { return cash.Current() == "ui_getgold"; }));
     // Sent once, as typed (the x stays lower-case).
     const auto bodies = cash.sent->Bodies("submitRealName");

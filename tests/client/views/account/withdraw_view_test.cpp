@@ -31,13 +31,13 @@ void EarnAndOpenWithdrawal(CashGame& cash) {
     ASSERT_EQ(cash.Current(), "ui_withdraw");
 }
 
-WithDrawView& View(CashGame& cash) {
+WithDrawView& ShownWithdrawView(CashGame& cash) {
     return *cash.game.World().Find("UIRoot/ui_withdraw")->GetComponent<WithDrawView>();
 }
 
 std::vector<std::int32_t> ShownIds(CashGame& cash) {
     std::vector<std::int32_t> ids;
-    for (const auto& toggle : View(cash).Toggles()) {
+    for (const auto& toggle : ShownWithdrawView(cash).Toggles()) {
         ids.push_back(toggle->GetId());
     }
     return ids;
@@ -80,15 +80,15 @@ TEST(WithDrawView, WithdrawsWhenTheBalanceEqualsTheOption) {
     cash.game.Screenshot("ui_withdraw");
 
     // A second confirm before the answer asks nothing more.
-    View(cash).GetMoney();
-    View(cash).GetMoney();
+    ShownWithdrawView(cash).GetMoney();
+    ShownWithdrawView(cash).GetMoney();
     ASSERT_TRUE(cash.game.StepUntil([&] { return cash.GetPlayer().Rmb() == 0; }));
     EXPECT_EQ(cash.Toast(), "提现申请已提交，请留意微信到账");
     EXPECT_EQ(cash.sent->Bodies("withdraw"), (std::vector<std::string>{R"({"id":2})"}))
         << "one call for two confirms, with the chosen option";
     EXPECT_EQ(cash.Label("ui_withdraw/balance/money"), "0.00元");
     EXPECT_EQ(ShownIds(cash), (std::vector<std::int32_t>{1, 3})) << "the spent option is gone";
-    for (const auto& toggle : View(cash).Toggles()) {
+    for (const auto& toggle : ShownWithdrawView(cash).Toggles()) {
         EXPECT_FALSE(toggle->IsOn()) << "rebuilt with none selected";
     }
     const auto reports = cash.game.Host().CallsTo("withDraw");
@@ -109,7 +109,7 @@ TEST(WithDrawView, NoOptionLeftAsksToChoose) {
     EarnAndOpenWithdrawal(cash);
     cash.Tap("ui_withdraw/options/content/option_7");
     cash.Tap("ui_withdraw/confirm");
-    ASSERT_TRUE(cash.game.StepUntil([&] { return View(cash).Toggles().empty(); }));
+    ASSERT_TRUE(cash.game.StepUntil([&] { return ShownWithdrawView(cash).Toggles().empty(); }));
     EXPECT_FLOAT_EQ(cash.GetPlayer().Rmb(), 0.2f);
     EXPECT_TRUE(cash.GetPlayer().GetWithDrawList().empty());
     cash.ClearToast();
@@ -119,7 +119,7 @@ TEST(WithDrawView, NoOptionLeftAsksToChoose) {
     // Reopening builds from the player record: still nothing offered.
     cash.Tap("ui_withdraw/close");
     cash.Tap("ui_usercenter/wallet/withdraw");
-    EXPECT_TRUE(View(cash).Toggles().empty());
+    EXPECT_TRUE(ShownWithdrawView(cash).Toggles().empty());
 }
 
 TEST(WithDrawView, DoorsOpenTheRecordsAndTheWithdrawalRules) {
@@ -156,7 +156,7 @@ TEST(WithDrawView, AnyNumberOfOptionsFitsTheScrollingArea) {
         cash.Open("ui_withdraw");
         cash.game.Step();
         engine::TestWorld& world = cash.game.World();
-        ASSERT_EQ(View(cash).Toggles().size(), static_cast<std::size_t>(count));
+        ASSERT_EQ(ShownWithdrawView(cash).Toggles().size(), static_cast<std::size_t>(count));
         EXPECT_EQ(cash.Shown("ui_withdraw/options_empty"), count == 0);
         const engine::GameObject& viewport = *world.Find("UIRoot/ui_withdraw/options");
         for (const char* neighbour : {"options_title", "note", "rule", "confirm"}) {
@@ -178,7 +178,7 @@ TEST(WithDrawView, AnyNumberOfOptionsFitsTheScrollingArea) {
             cash.game.Screenshot("ui_withdraw_50_end");
         }
         cash.Tap(last);
-        EXPECT_TRUE(View(cash).Toggles().back()->IsOn());
+        EXPECT_TRUE(ShownWithdrawView(cash).Toggles().back()->IsOn());
 
         cash.Tap("ui_withdraw/close");
         cash.Open("ui_withdraw");

@@ -11,25 +11,23 @@
 
 #include "client/views/dialogs/red_pocket_type.h"
 #include "tests/client/views/dialogs/dialog_game.h"
+#include "tests/client/views/dialogs/dialog_paths.h"
 #include "wire/api_calls.h"
 
 namespace {
 
+using dialogs_test::At;
 using dialogs_test::DialogGame;
+using dialogs_test::kGold;
+using dialogs_test::kLevelUp;
+using dialogs_test::kNoMoney;
+using dialogs_test::kPage1;
+using dialogs_test::kPage2;
+using dialogs_test::kPocket;
+using dialogs_test::kShake;
 using dialogs_test::SessionSetup;
 
-constexpr const char* kGold = "ui_getgold/frame/content/";
-constexpr const char* kLevelUp = "ui_levelup_reward/frame/content/";
-constexpr const char* kNoMoney = "ui_no_money/frame/content/";
-constexpr const char* kShake = "ui_shakeredpocket/frame/content/";
-constexpr const char* kPage1 = "ui_showredpocket/page1";
-constexpr const char* kPage2 = "ui_showredpocket/page2";
-constexpr const char* kPocket = "ui_showredpocket/page1/body/pocket/closed/";
 constexpr const char* kFailOk = "ui_fail_reward/frame/content/ok";
-
-std::string At(const char* root, const char* path) {
-    return std::string(root) + path;
-}
 
 /// A view opened over the dialog under test, and the way the player closes it again.
 struct Route {

@@ -3,22 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "tests/client/views/dialogs/dialog_game.h"
+#include "tests/client/views/dialogs/dialog_paths.h"
 #include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 namespace {
 
+using dialogs_test::At;
 using dialogs_test::DialogGame;
+using dialogs_test::kGold;
+using dialogs_test::kLevelUp;
+using dialogs_test::kNoMoney;
 using dialogs_test::SessionSetup;
 
-constexpr const char* kGold = "ui_getgold/frame/content/";
-constexpr const char* kLevelUp = "ui_levelup_reward/frame/content/";
-constexpr const char* kNoMoney = "ui_no_money/frame/content/";
 constexpr const char* kFail = "ui_fail_reward/frame/content/";
-
-std::string At(const char* root, const char* path) {
-    return std::string(root) + path;
-}
 
 // Waits for the dialog's request to be refused, then lets the dialog take the failure in.
 void AwaitRefusal(DialogGame& game) {

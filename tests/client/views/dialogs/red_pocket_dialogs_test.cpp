@@ -5,22 +5,19 @@
 #include "client/views/dialogs/red_pocket_type.h"
 #include "client/views/dialogs/show_red_pocket_view.h"
 #include "tests/client/views/dialogs/dialog_game.h"
+#include "tests/client/views/dialogs/dialog_paths.h"
 #include "wire/api_calls.h"
 #include "wire/reward_records.h"
 
 namespace {
 
+using dialogs_test::At;
 using dialogs_test::DialogGame;
+using dialogs_test::kPage1;
+using dialogs_test::kPage2;
+using dialogs_test::kPocket;
+using dialogs_test::kShake;
 using dialogs_test::SessionSetup;
-
-constexpr const char* kShake = "ui_shakeredpocket/frame/content/";
-constexpr const char* kPage1 = "ui_showredpocket/page1";
-constexpr const char* kPage2 = "ui_showredpocket/page2";
-constexpr const char* kPocket = "ui_showredpocket/page1/body/pocket/closed/";
-
-std::string At(const char* root, const char* path) {
-    return std::string(root) + path;
-}
 
 SessionSetup EveryShakeARedPocket() {
     SessionSetup setup;

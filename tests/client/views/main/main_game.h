@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -204,5 +205,10 @@ class MainGame {
     std::unique_ptr<test::FaultServer> _faults;
     SoundLog* _sounds = nullptr;
 };
+
+/// The calls of `id` the game made.
+inline std::int64_t Requests(MainGame& game, std::string_view id) {
+    return game.Game().Engine().GetCounters().Get("request:" + std::string(id));
+}
 
 }  // namespace main_test

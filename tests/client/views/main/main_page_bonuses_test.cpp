@@ -16,10 +16,6 @@ namespace {
 using main_test::MainGame;
 using main_test::Setup;
 
-std::int64_t Requests(MainGame& game, std::string_view id) {
-    return game.Game().Engine().GetCounters().Get("request:" + std::string(id));
-}
-
 float FloatAt(const engine::ValueList& parms, std::size_t index) {
     return index < parms.size() && parms[index].Kind() == engine::ValueKind::Float
                ? std::get<float>(parms[index].Data())

@@ -24,10 +24,6 @@ std::int64_t Counter(MainGame& game, std::string_view what, std::string_view id)
     return game.Game().Engine().GetCounters().Get(std::string(what) + ":" + std::string(id));
 }
 
-std::int64_t Requests(MainGame& game, std::string_view id) {
-    return Counter(game, "request", id);
-}
-
 /// Calls of `id` that ended, whichever way.
 std::int64_t Ended(MainGame& game, std::string_view id) {
     return Counter(game, "answered", id) + Counter(game, "failed", id);

@@ -25,10 +25,6 @@ float FloatAt(const engine::ValueList& parms, std::size_t index) {
                : -1.0f;
 }
 
-std::int64_t Requests(MainGame& game, std::string_view id) {
-    return game.Game().Engine().GetCounters().Get("request:" + std::string(id));
-}
-
 // Level 1 costs nothing, so that a new player can level up at once, with this chance.
 Setup FreeLevelUp(double successChance) {
     return {[successChance](server::Balance& balance) {
