@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/model/building.h"
 #include "client/model/model.h"
 #include "client/model/player.h"
 #include "server/player_store.h"
@@ -42,18 +43,37 @@ TEST(ServerRestart, AClientPlayingThroughAKillOfTheServerGoesOnWhereItWas) {
     game.SetWorldOption("login-url", process->Url("/"));
     game.LogIn();
     const auto& counters = game.Engine().GetCounters();
-    // One collect of what the building made, answered or failed. The building's time passes
-    // in one go once no call is out, so that it eats no call's time limit.
+    // A second handshake is a return to the start screen: a new model with nothing to collect,
+    // and a new session that would hide a lost one.
+    const auto handshakes = counters.Get("request:connect");
+    const auto wentBack = [&] { return counters.Get("request:connect") != handshakes; };
+    const auto stillTheSameGame = [&] {
+        EXPECT_FALSE(wentBack()) << "the game went back to the start screen; errors:\n"
+                                 << game.ErrorLines();
+        return !wentBack();
+    };
+    const auto storedGold = [] {
+        const auto& model = Model::Instance();
+        const Building* building = model ? model->GetBuilding() : nullptr;
+        return building ? building->Gold() : 0.0f;
+    };
+    // One collect of what the building made, answered or failed. The server's building runs on
+    // the machine's clock, so the game's time keeps with it: a game far ahead of it would ask
+    // for gold the server has not made yet, and meet its hourly return to the start screen.
     const auto collectOnce = [&] {
-        const auto ended = counters.Get("answered:collect") + counters.Get("failed:collect");
-        if (!game.StepUntil([&] { return game.Engine().Http().InFlightCount() == 0; })) {
+        if (!game.StepInRealTimeUntil([&] { return wentBack() || storedGold() > 0; }) ||
+            !stillTheSameGame()) {
             return false;
         }
-        game.Pass(5);
-        Model::Instance()->Collect();
-        return game.StepUntil([&] {
-            return counters.Get("answered:collect") + counters.Get("failed:collect") > ended;
-        });
+        const auto ended = counters.Get("answered:collect") + counters.Get("failed:collect");
+        if (Model::Instance()->Collect() == 0) {
+            ADD_FAILURE() << "the building holds gold but no collect was sent";
+            return false;
+        }
+        return game.StepInRealTimeUntil([&] {
+            return wentBack() ||
+                   counters.Get("answered:collect") + counters.Get("failed:collect") > ended;
+        }) && stillTheSameGame();
     };
     // The server's building runs on real time: collects until it has credited something, with
     // a bound that only a hang reaches.

@@ -151,6 +151,19 @@ bool GameSession::StepUntil(const std::function<bool()>& condition,
     return held;
 }
 
+bool GameSession::StepInRealTimeUntil(const std::function<bool()>& condition,
+                                      std::chrono::milliseconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool held = test::StepInRealTimeUntil(
+        Engine().Http(), [this](double frame) { Step(frame); }, condition, limit);
+    EXPECT_TRUE(held) << "gave up waiting in real time after "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count()
+                      << " ms";
+    return held;
+}
+
 void GameSession::Tap(std::string_view path) {
     EXPECT_TRUE(_world->Click(path)) << "the tap did not reach " << path;
     Step();

@@ -99,6 +99,11 @@ class GameSession {
     /// only a hang reaches.
     bool StepUntil(const std::function<bool()>& condition,
                    std::chrono::milliseconds limit = std::chrono::seconds(60));
+    /// Frames of the real time gone until the condition holds, so that the game's time keeps
+    /// with a server that counts the machine's time (a server process of the test's own); the
+    /// ceiling as StepUntil's.
+    bool StepInRealTimeUntil(const std::function<bool()>& condition,
+                             std::chrono::milliseconds limit = std::chrono::seconds(60));
     /// Taps the object at `path` and steps one frame; fails the test when the tap reached no
     /// button (missing, hidden, covered or not interactable).
     void Tap(std::string_view path);
