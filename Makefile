@@ -1,5 +1,5 @@
 # The two commands of the README, and the pieces CI runs.
-.PHONY: run server test asan test-clang build-release test-release test-arm64 test-armhf format-check fuzz setup
+.PHONY: run server test asan build-clang test-clang build-release test-release test-arm64 test-armhf format-check fuzz setup
 
 JOBS ?= $(shell nproc)
 # Sanitized tests run several times slower and some start server processes of their own; at one
@@ -32,18 +32,18 @@ asan: setup
 	cmake --build --preset asan
 	ctest --preset asan -j $(ASAN_JOBS)
 
-test-clang: setup
+build-clang: setup
 	cmake --preset clang >/dev/null
 	cmake --build --preset clang
+
+test-clang: build-clang
 	ctest --preset clang -j $(JOBS)
 
 build-release: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
-test-release: setup
-	cmake --preset release >/dev/null
-	cmake --build --preset release
+test-release: build-release
 	ctest --preset release -j $(JOBS)
 
 # Cross builds for ARM, the suite under qemu-user; setup installs the cross tools on request.
