@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/joined_lines.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -120,17 +121,9 @@ std::vector<std::string> LayerViolations(const fs::path& root,
     return violations;
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
-    }
-    return text;
-}
-
 TEST(IncludeLayers, TheSourceTreeKeepsEveryLayer) {
     const auto violations = LayerViolations(IDLETOWER_SOURCE_ROOT, kLayers);
-    EXPECT_TRUE(violations.empty()) << Lines(violations);
+    EXPECT_TRUE(violations.empty()) << test::JoinedLines(violations);
 }
 
 // A small tree with one include of each kind, so that the check above cannot pass by reading

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/joined_lines.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -95,17 +96,9 @@ std::vector<std::string> MarkersOutsideBackends(const fs::path& root) {
     return found;
 }
 
-std::string JoinedLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
-    }
-    return text;
-}
-
 TEST(PlatformBackends, TheSourceTreeNamesSystemThingsOnlyInBackends) {
     const auto found = MarkersOutsideBackends(IDLETOWER_SOURCE_ROOT);
-    EXPECT_TRUE(found.empty()) << JoinedLines(found);
+    EXPECT_TRUE(found.empty()) << test::JoinedLines(found);
 }
 
 // A small tree with each marker once, in code, in comments and in backends, so that the check

@@ -15,6 +15,16 @@ namespace test {
 
 namespace {
 
+// Fails the test when a wait gave up, saying how long it waited.
+bool ExpectHeld(bool held, std::chrono::steady_clock::time_point start, const char* how) {
+    EXPECT_TRUE(held) << "gave up waiting" << how << " after "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count()
+                      << " ms";
+    return held;
+}
+
 // The game's assets as links, so that a test can put files of its own beside them.
 void LinkAssets(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::create_directories(to);
@@ -141,27 +151,18 @@ void GameSession::Step(double seconds) {
 bool GameSession::StepUntil(const std::function<bool()>& condition,
                             std::chrono::milliseconds limit) {
     const auto start = std::chrono::steady_clock::now();
-    const bool held = StepUntilPaced(
-        Engine().Http(), [this](double frame) { Step(frame); }, condition, 0.001, limit);
-    EXPECT_TRUE(held) << "gave up waiting after "
-                      << std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - start)
-                             .count()
-                      << " ms";
-    return held;
+    return ExpectHeld(
+        StepUntilPaced(
+            Engine().Http(), [this](double frame) { Step(frame); }, condition, 0.001, limit),
+        start, "");
 }
 
 bool GameSession::StepInRealTimeUntil(const std::function<bool()>& condition,
                                       std::chrono::milliseconds limit) {
     const auto start = std::chrono::steady_clock::now();
-    const bool held = test::StepInRealTimeUntil(
-        Engine().Http(), [this](double frame) { Step(frame); }, condition, limit);
-    EXPECT_TRUE(held) << "gave up waiting in real time after "
-                      << std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - start)
-                             .count()
-                      << " ms";
-    return held;
+    return ExpectHeld(test::StepInRealTimeUntil(
+                          Engine().Http(), [this](double frame) { Step(frame); }, condition, limit),
+                      start, " in real time");
 }
 
 void GameSession::Tap(std::string_view path) {
