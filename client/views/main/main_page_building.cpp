@@ -110,7 +110,9 @@ void MainPage::UpdateReward() {
 }
 
 void MainPage::OnLevelUp() {
-    if (!_canLevelup) {
+    // The server owes one level-up's reward at a time: the next level-up would replace the one
+    // whose dialog has not opened yet, and that dialog would offer a reward already gone.
+    if (!_canLevelup || _reward != RewardType::None) {
         return;
     }
     const auto& model = Model::Instance();

@@ -199,6 +199,51 @@ TEST(MainPage, ASuccessfulLevelUpShowsTheNewBuildingThenTheReward) {
     EXPECT_EQ(game.Label("hud/level"), "Lv.2");
 }
 
+// The server owes one level-up's reward at a time: a second level-up before the first one's
+// dialog opened would leave the first dialog taking the second reward and the second dialog
+// offering one the server refuses.
+TEST(MainPage, ALevelUpWaitsUntilTheRewardOfTheLastOneIsOffered) {
+    const struct {
+        const char* name;
+        bool viewOpen;  // a view holds the reward back, else the tap lands as the clip ends
+    } cases[] = {{"while a view holds the reward back", true},
+                 {"in the frame the show clip ends", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainGame game({[](server::Balance& balance) {
+                           for (auto& level : balance.levels) {
+                               level.levelup = 0;
+                               level.successChance = 1;
+                           }
+                       },
+                       {}});
+        game.Tap("buttons/levelup");
+        game.Until([&] { return game.Page().CurrentLevel() == 2; });
+        if (c.viewOpen) {
+            game.Tap("buttons/invite");
+            ASSERT_EQ(game.CurrentView(), "ui_share");
+        }
+        game.Until([&] { return game.Page().PendingReward() == MainPage::RewardType::Levelup; });
+        ASSERT_TRUE(game.Entries("ui_levelup_reward").empty());
+        game.Tap("buttons/levelup");
+        game.Game().Pass(1);
+        EXPECT_EQ(Requests(game, "levelup"), 1)
+            << "a level-up started before the reward was offered";
+        EXPECT_EQ(game.Page().CurrentLevel(), 2);
+        if (c.viewOpen) {
+            game.CloseView();
+        }
+        EXPECT_EQ(game.CurrentView(), "ui_levelup_reward");
+        EXPECT_EQ(game.Entries("ui_levelup_reward").size(), 1u);
+
+        // Once offered, the next level-up goes ahead.
+        game.CloseView();
+        game.Tap("buttons/levelup");
+        game.Until([&] { return game.Page().CurrentLevel() == 3; });
+        EXPECT_EQ(Requests(game, "levelup"), 2);
+    }
+}
+
 TEST(MainPage, ALevelUpCallThatFailsBringsTheBuildingBackAndTheButtonWorksAgain) {
     // The server breaks down on the first "levelup" only (a transport failure for the client).
     auto broken = std::make_shared<std::atomic<bool>>(true);
