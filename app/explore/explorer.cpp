@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <set>
 
 #include "app/autoplay/autoplay_policy.h"
 #include "app/autoplay/autoplayer.h"
@@ -76,7 +75,6 @@ Explorer::Explorer(engine::World& world, engine::PointerInput& pointer, Autoplay
 
 void Explorer::AfterFrame() {
     const double now = _world.GetTime().UnscaledTime();
-    WatchViewInstance();
     if (now < _nextLook) {
         return;
     }
@@ -98,31 +96,15 @@ void Explorer::Intervened(const std::string& what) {
     Breach(TakeLook(now), "watchdog intervention: " + what);
 }
 
-// Every frame: views are kept and shown again, so an opening is told from the next by the
-// frames between them without the view; a view under another one stays open.
-void Explorer::WatchViewInstance() {
-    std::set<std::string, std::less<>> open;
-    if (const auto& views = UIManager::Instance()) {
-        open.insert(views->OpenNames().begin(), views->OpenNames().end());
-        if (views->CurrentUI()) {
-            open.insert(views->CurrentUI()->Owner().Name());
-        }
-    }
-    std::erase_if(_openings, [&open](const auto& entry) { return !open.contains(entry.first); });
-    for (const std::string& name : open) {
-        if (!_openings.contains(name)) {
-            _openings.emplace(name, ++_lastOpening);
-        }
-    }
-}
-
 Look Explorer::TakeLook(double now) {
     Look look;
     look.now = now;
     look.screen = ScreenName(_world);
-    WatchViewInstance();
-    const auto opening = _openings.find(look.screen);
-    look.viewInstance = opening == _openings.end() ? 0 : opening->second;
+    // The manager's own count: a view closed and opened again between two looks, even within
+    // one frame, is a new opening; one hidden under another and resumed is the same.
+    if (const auto& views = UIManager::Instance()) {
+        look.viewInstance = views->OpeningOf(look.screen);
+    }
     for (const TapTarget& target : ListTapTargets(_world)) {
         look.targets.push_back(target.path);
         if (target.kind == TargetKind::Toggle && target.isOn) {

@@ -82,7 +82,6 @@ class Explorer {
     const ExploreReport& Report() const { return _report; }
 
   private:
-    void WatchViewInstance();
     Look TakeLook(double now);
     void NoteEndedCalls(const Look& look);
     void RunChecks(const Look& look);
@@ -107,9 +106,6 @@ class Explorer {
     double _restartAt = -1;
     bool _startFaultPlanned = false;
     std::optional<HomeProbe> _probe;
-    // The openings of the views open now, by name: a view stays open under another one.
-    std::map<std::string, std::uint64_t, std::less<>> _openings;
-    std::uint64_t _lastOpening = 0;
     std::map<std::string, std::int64_t> _lastCounters;
     std::deque<std::string> _lastCalls;
     std::optional<ServerRow> _row;

@@ -13,6 +13,7 @@ void UIManager::Awake() {
     SingletonBehaviour<UIManager>::Awake();
     _uiDictionary.clear();
     _showingUI.clear();
+    _openings.clear();
     RegisterViews();
     AddClickSound();
 }
@@ -57,6 +58,11 @@ bool UIManager::IsOpen(std::string_view name) const {
     return std::find(_showingUI.begin(), _showingUI.end(), name) != _showingUI.end();
 }
 
+std::uint64_t UIManager::OpeningOf(std::string_view name) const {
+    const auto found = _openings.find(name);
+    return found == _openings.end() ? 0 : found->second;
+}
+
 void UIManager::ShowUI(std::string_view uiName, engine::ValueList parms) {
     Display(uiName, std::move(parms), Entry::Opening);
 }
@@ -81,6 +87,7 @@ void UIManager::Display(std::string_view uiName, engine::ValueList parms, Entry 
     _currentName = found->first;
     if (!IsOpen(uiName)) {
         _showingUI.push_back(found->first);
+        _openings[found->first] = ++_lastOpening;
     }
     _lastParms[found->first] = parms;
     view->Owner().SetAsFirstSibling();
@@ -103,6 +110,7 @@ void UIManager::CloseUI(std::function<void()> onFinished) {
         _currentName.clear();
         if (!_showingUI.empty()) {
             _lastParms.erase(_showingUI.back());
+            _openings.erase(_showingUI.back());
             _showingUI.pop_back();
         }
     } else {

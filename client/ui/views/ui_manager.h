@@ -21,6 +21,7 @@
 // that `Show<View>(...)` opens it with the right parameters in the right order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -68,6 +69,11 @@ class UIManager : public SingletonBehaviour<UIManager> {
     bool ShowingUI() const { return !_showingUI.empty(); }
     /// The open views' names, bottom first.
     const std::vector<std::string>& OpenNames() const { return _showingUI; }
+    /// Tells one opening of the named view from the next: a number this manager never gave before,
+    /// taken when its name goes onto the stack and kept while it stays there (hidden under another
+    /// view, resumed, or shown by name again); 0 while it is not open. A view closed and opened
+    /// again within one frame has a new number.
+    std::uint64_t OpeningOf(std::string_view name) const;
 
   protected:
     void Awake() override;
@@ -82,6 +88,9 @@ class UIManager : public SingletonBehaviour<UIManager> {
 
     std::map<std::string, engine::Ref<UIBase>, std::less<>> _uiDictionary;
     std::vector<std::string> _showingUI;
+    // The opening number of each name on the stack, and the last number given.
+    std::map<std::string, std::uint64_t, std::less<>> _openings;
+    std::uint64_t _lastOpening = 0;
     engine::Ref<UIBase> _currentUI;
     std::string _currentName;
     // The parameters each open view was last shown with, for its re-entry from the stack.

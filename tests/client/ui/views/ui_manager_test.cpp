@@ -188,6 +188,42 @@ TEST_F(ViewScene, AViewThatClosesItselfOrOpensAnotherWhenResumedStaysHidden) {
     }
 }
 
+// What tells one opening of a view from the next: closing it and opening it again, even
+// within one frame, is a new opening; hidden under another, resumed or shown by name again
+// while it is lower on the stack, it is the same one.
+TEST_F(ViewScene, EachOpeningOfAViewHasItsOwnNumberUntilItCloses) {
+    EXPECT_EQ(Manager().OpeningOf("ui_rule"), 0u);
+    Manager().ShowUI("ui_rule", {2});
+    const std::uint64_t first = Manager().OpeningOf("ui_rule");
+    EXPECT_NE(first, 0u);
+
+    Manager().ShowUI("ui_usercenter");
+    const std::uint64_t centre = Manager().OpeningOf("ui_usercenter");
+    EXPECT_NE(centre, 0u);
+    EXPECT_NE(centre, first);
+    EXPECT_EQ(Manager().OpeningOf("ui_rule"), first) << "hidden under another view";
+    Manager().ShowUI("ui_rule", {3});
+    EXPECT_EQ(Manager().OpeningOf("ui_rule"), first) << "shown by name while lower on the stack";
+    Manager().ShowUI("ui_setting");
+    Manager().CloseUI();
+    EXPECT_EQ(CurrentName(), "ui_usercenter");
+    EXPECT_EQ(Manager().OpeningOf("ui_setting"), 0u) << "closed";
+    Manager().CloseUI();
+    EXPECT_EQ(CurrentName(), "ui_rule");
+    EXPECT_EQ(Manager().OpeningOf("ui_rule"), first) << "resumed from the stack";
+    EXPECT_EQ(Manager().OpeningOf("ui_usercenter"), 0u);
+
+    // Closed and opened again before any frame ran, as an opener that waits for no view does.
+    Manager().CloseUI([this] { Manager().ShowUI("ui_rule", {4}); });
+    const std::uint64_t second = Manager().OpeningOf("ui_rule");
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    Manager().CloseUI();
+    Manager().ShowUI("ui_rule");
+    EXPECT_NE(Manager().OpeningOf("ui_rule"), second);
+    EXPECT_NE(Manager().OpeningOf("ui_rule"), first);
+}
+
 // Show<View>(...) takes exactly the kinds of View::Parms, in order: no conversion may turn a
 // swapped float and bool into a valid call.
 struct TwoParmView {
