@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/autoplay/autoplay_policy.h"
+#include "wire/envelope.h"
 
 namespace app {
 
@@ -54,6 +55,15 @@ bool Matches(std::span<const std::string_view> patterns, std::string_view path) 
 std::int64_t CounterOf(const Look& look, const std::string& name) {
     const auto found = look.counters.find(name);
     return found == look.counters.end() ? 0 : found->second;
+}
+
+// How many calls of `id` ended, whichever way.
+std::int64_t EndsOf(const Look& look, std::string_view id) {
+    std::int64_t ends = 0;
+    for (const std::string_view end : kCallEnds) {
+        ends += CounterOf(look, std::string(end) + std::string(id));
+    }
+    return ends;
 }
 
 std::string Numbers(const PlayerNumbers& numbers) {
@@ -121,11 +131,31 @@ std::optional<std::string> PaidRewardCheck::Check(const Look& look) {
             _paidBy = std::string(claim.call);
         }
     }
+    // A claim of the opening in front at the last look ended since (its dialog may have closed
+    // already): the first one of that opening must not be refused as claimed already.
+    const std::int64_t taken = CounterOf(look, "error:" + std::to_string(wire::kAlreadyClaimed));
     for (const auto& claim : kClaims) {
-        const std::string name = "answered:" + std::string(claim.call);
-        _answeredBefore[name] = CounterOf(look, name);
+        const std::string call(claim.call);
+        const std::int64_t ended = EndsOf(look, call);
+        const std::int64_t failed = CounterOf(look, "failed:" + call);
+        if (_viewBefore != 0 && _screenBefore == claim.view && ended > _endedBefore[call]) {
+            if (failed > _failedBefore[call] && taken > _takenBefore &&
+                _claimEndedIn != _viewBefore && !breach) {
+                breach = "reward offered after it was taken: the first " + call +
+                         " of an opening of " + _screenBefore + " was refused as already claimed";
+            }
+            _claimEndedIn = _viewBefore;
+        }
     }
+    for (const auto& claim : kClaims) {
+        const std::string call(claim.call);
+        _answeredBefore["answered:" + call] = CounterOf(look, "answered:" + call);
+        _endedBefore[call] = EndsOf(look, call);
+        _failedBefore[call] = CounterOf(look, "failed:" + call);
+    }
+    _takenBefore = taken;
     _numbersBefore = look.client;
+    _screenBefore = look.screen;
     _viewBefore = look.viewInstance;
     return breach;
 }

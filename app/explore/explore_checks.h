@@ -72,17 +72,26 @@ class DeadEndCheck {
 };
 
 /// After a claim call was answered with the player's numbers going up while a dialog was in
-/// front, that opening of the dialog never offers a claim button again.
+/// front, that opening of the dialog never offers a claim button again. Nor does a dialog open
+/// on a reward the server holds as taken: the first claim of an opening is never refused as
+/// already claimed (a later one may be, after a claim whose answer was lost).
 class PaidRewardCheck {
   public:
     std::optional<std::string> Check(const Look& look);
 
   private:
     std::map<std::string, std::int64_t> _answeredBefore;
+    // By call id: its calls ended, and failed, by the last look.
+    std::map<std::string, std::int64_t> _endedBefore;
+    std::map<std::string, std::int64_t> _failedBefore;
+    std::int64_t _takenBefore = 0;
     std::optional<PlayerNumbers> _numbersBefore;
+    std::string _screenBefore;
     std::uint64_t _viewBefore = 0;
     std::uint64_t _paidView = 0;
     std::string _paidBy;
+    // The last opening in which a claim ended.
+    std::uint64_t _claimEndedIn = 0;
 };
 
 /// Every call ends exactly once: per API id, the ends (answered, failed, cancelled, abandoned)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,57 @@ TEST(ExploreChecks, APaidRewardOfferedAgainInTheSameOpeningIsABreach) {
     // (a refusal).
     EXPECT_EQ(story(8, true), "");
     EXPECT_EQ(story(7, false), "");
+}
+
+TEST(ExploreChecks, ADialogOpenedOnARewardTheServerHoldsAsTakenIsABreach) {
+    const std::vector<std::string> offer = {"UIRoot/ui_levelup_reward/frame/content/normal",
+                                            "UIRoot/ui_levelup_reward/frame/content/double"};
+    const std::vector<std::string> retry = {"UIRoot/ui_levelup_reward/frame/content/normal",
+                                            "UIRoot/ui_levelup_reward/frame/close"};
+    const struct {
+        const char* what;
+        const char* screen;
+        bool earlierClaimLost;  // a claim of the same opening failed on the way first
+        std::int64_t code;      // of the refusal
+        bool breach;
+    } cases[] = {
+        {"first claim refused as taken", "ui_levelup_reward", false, 9, true},
+        {"the retry of a claim whose answer was lost", "ui_levelup_reward", true, 9, false},
+        {"first claim refused for another reason", "ui_levelup_reward", false, 1000, false},
+        {"refused as taken on a page", "main", false, 9, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::PaidRewardCheck check;
+        std::map<std::string, std::int64_t> counters = {{"request:levelupreward", 0}};
+        const auto look = [&](double now, const std::vector<std::string>& targets,
+                              const char* screen, std::uint64_t view) {
+            app::Look seen = LookAt(now, screen, targets, view);
+            seen.counters = counters;
+            return check.Check(seen).value_or("");
+        };
+        EXPECT_EQ(look(1, offer, c.screen, 4), "");
+        if (c.earlierClaimLost) {
+            ++counters["request:levelupreward"];
+            ++counters["failed:levelupreward"];
+            ++counters["error:1000"];
+            EXPECT_EQ(look(2, retry, c.screen, 4), "");
+        }
+        ++counters["request:levelupreward"];
+        ++counters["failed:levelupreward"];
+        ++counters["error:" + std::to_string(c.code)];
+        // The refusal as taken closes the dialog.
+        const std::string breach = look(3, {"MainPage/actions/collect"}, "main", 0);
+        if (c.breach) {
+            EXPECT_EQ(breach.rfind("reward offered after it was taken: the first levelupreward of "
+                                   "an opening of ui_levelup_reward",
+                                   0),
+                      0u)
+                << breach;
+        } else {
+            EXPECT_EQ(breach, "");
+        }
+    }
 }
 
 TEST(ExploreChecks, EveryCallEndsExactlyOnce) {
