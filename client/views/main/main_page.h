@@ -5,8 +5,10 @@
 // takes at most one queued request failure (action 1: a toast of its message, action 2: back to
 // the start screen, anything else dropped), returns to the start screen when the reload time is
 // over, and refreshes the bonus labels and the flying boxes once per accumulated second of game
-// time. Buttons start collecting, levelling up, the gold clicks (every eighth tap asks the
-// server for gold; a cool-down shade may follow), the five timed bonuses and the side screens.
+// time. Buttons start collecting, levelling up (not while the last level-up's reward dialog is
+// still to open: the server owes one such reward at a time), the gold clicks (every eighth tap
+// asks the server for gold; a cool-down shade may follow), the five timed bonuses and the side
+// screens.
 //
 // The scene data binds the fields below by name. Every element is optional in the sense that an
 // unbound one is skipped without a crash, but the screen is only complete with all of them. The
