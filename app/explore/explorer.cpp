@@ -101,9 +101,15 @@ Look Explorer::TakeLook(double now) {
     look.now = now;
     look.screen = ScreenName(_world);
     // The manager's own count: a view closed and opened again between two looks, even within
-    // one frame, is a new opening; one hidden under another and resumed is the same.
+    // one frame, is a new opening; one hidden under another and resumed is the same. Each scene
+    // has its own manager counting from 1, so its numbers get a range of their own.
     if (const auto& views = UIManager::Instance()) {
-        look.viewInstance = views->OpeningOf(look.screen);
+        if (_views.Get() != views.Get()) {
+            _views = views;
+            ++_viewsSeen;
+        }
+        const std::uint64_t opening = views->OpeningOf(look.screen);
+        look.viewInstance = opening == 0 ? 0 : (_viewsSeen << 32) + opening;
     }
     for (const TapTarget& target : ListTapTargets(_world)) {
         look.targets.push_back(target.path);

@@ -24,6 +24,8 @@
 #include "app/explore/explore_checks.h"
 #include "app/explore/fault_server.h"
 #include "app/explore/stored_row.h"
+#include "client/ui/views/ui_manager.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 class PointerInput;
@@ -106,6 +108,9 @@ class Explorer {
     double _restartAt = -1;
     bool _startFaultPlanned = false;
     std::optional<HomeProbe> _probe;
+    // The view manager of the scene last looked at, and how many have been seen.
+    engine::Ref<UIManager> _views;
+    std::uint64_t _viewsSeen = 0;
     std::map<std::string, std::int64_t> _lastCounters;
     std::deque<std::string> _lastCalls;
     std::optional<ServerRow> _row;
