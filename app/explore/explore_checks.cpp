@@ -1,7 +1,9 @@
 #include "app/explore/explore_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "app/autoplay/autoplay_policy.h"
 #include "wire/envelope.h"
@@ -19,6 +21,8 @@ constexpr struct {
     {"ui_getgold", "shakeReward"},          {"ui_shakeredpocket", "shakeReward"},
     {"ui_no_money", "noMoneyLvUpADReward"},
 };
+// The sender of a claim whose request was never seen.
+constexpr std::uint64_t kUnknownSender = std::numeric_limits<std::uint64_t>::max();
 // A dialog's claim buttons, by their own names.
 constexpr std::string_view kClaimButtons[] = {"*double*", "ad", "*receive*", "get*", "normal"};
 
@@ -121,12 +125,47 @@ std::optional<std::string> PaidRewardCheck::Check(const Look& look) {
     const bool numbersRose =
         look.client && _numbersBefore &&
         (look.client->gold > _numbersBefore->gold || look.client->cash > _numbersBefore->cash);
+    // The openings whose claims ended since the last look, by call id: a claim is put down to
+    // the reward dialog in front when it was sent (0: none), and claims end in the order sent.
+    // An end of a claim never seen sent counts for the dialog in front.
+    std::map<std::string, std::vector<std::uint64_t>> endedFrom;
+    for (const auto& claim : kClaims) {
+        const std::string call(claim.call);
+        if (endedFrom.contains(call)) {
+            continue;
+        }
+        std::uint64_t sender = 0;
+        for (const auto& other : kClaims) {
+            if (other.call == claim.call && look.screen == other.view) {
+                sender = look.viewInstance;
+            } else if (other.call == claim.call && sender == 0 && _screenBefore == other.view) {
+                sender = _viewBefore;
+            }
+        }
+        std::deque<std::uint64_t>& senders = _senders[call];
+        for (auto sent = _requestsBefore[call]; sent < CounterOf(look, "request:" + call); ++sent) {
+            senders.push_back(sender);
+        }
+        std::vector<std::uint64_t>& ended = endedFrom[call];
+        for (auto end = _endedBefore[call]; end < EndsOf(look, call); ++end) {
+            ended.push_back(senders.empty() ? kUnknownSender : senders.front());
+            if (!senders.empty()) {
+                senders.pop_front();
+            }
+        }
+    }
+    const auto endedIn = [&endedFrom](const std::string& call, std::uint64_t opening) {
+        const std::vector<std::uint64_t>& ended = endedFrom[call];
+        return std::find(ended.begin(), ended.end(), opening) != ended.end() ||
+               std::find(ended.begin(), ended.end(), kUnknownSender) != ended.end();
+    };
     for (const auto& claim : kClaims) {
         const std::string name = "answered:" + std::string(claim.call);
         const std::int64_t answered = CounterOf(look, name);
         auto& before = _answeredBefore[name];
         if (answered > before && numbersRose && look.screen == claim.view &&
-            look.viewInstance != 0 && look.viewInstance == _viewBefore && !breach) {
+            look.viewInstance != 0 && look.viewInstance == _viewBefore &&
+            endedIn(std::string(claim.call), look.viewInstance) && !breach) {
             _paidView = look.viewInstance;
             _paidBy = std::string(claim.call);
         }
@@ -136,9 +175,8 @@ std::optional<std::string> PaidRewardCheck::Check(const Look& look) {
     const std::int64_t taken = CounterOf(look, "error:" + std::to_string(wire::kAlreadyClaimed));
     for (const auto& claim : kClaims) {
         const std::string call(claim.call);
-        const std::int64_t ended = EndsOf(look, call);
         const std::int64_t failed = CounterOf(look, "failed:" + call);
-        if (_viewBefore != 0 && _screenBefore == claim.view && ended > _endedBefore[call]) {
+        if (_viewBefore != 0 && _screenBefore == claim.view && endedIn(call, _viewBefore)) {
             if (failed > _failedBefore[call] && taken > _takenBefore &&
                 _claimEndedIn != _viewBefore && !breach) {
                 breach = "reward offered after it was taken: the first " + call +
@@ -151,6 +189,7 @@ std::optional<std::string> PaidRewardCheck::Check(const Look& look) {
         const std::string call(claim.call);
         _answeredBefore["answered:" + call] = CounterOf(look, "answered:" + call);
         _endedBefore[call] = EndsOf(look, call);
+        _requestsBefore[call] = CounterOf(look, "request:" + call);
         _failedBefore[call] = CounterOf(look, "failed:" + call);
     }
     _takenBefore = taken;

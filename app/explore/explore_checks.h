@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -83,6 +84,9 @@ class PaidRewardCheck {
     std::map<std::string, std::int64_t> _answeredBefore;
     // By call id: its calls ended, and failed, by the last look.
     std::map<std::string, std::int64_t> _endedBefore;
+    std::map<std::string, std::int64_t> _requestsBefore;
+    // By call id: the openings that sent its claims still out, oldest first.
+    std::map<std::string, std::deque<std::uint64_t>> _senders;
     std::map<std::string, std::int64_t> _failedBefore;
     std::int64_t _takenBefore = 0;
     std::optional<PlayerNumbers> _numbersBefore;

@@ -67,6 +67,40 @@ TEST(ExploreChecks, APaidRewardOfferedAgainInTheSameOpeningIsABreach) {
     EXPECT_EQ(story(7, false), "");
 }
 
+TEST(ExploreChecks, AnAnswerCountsForTheOpeningThatSentItsClaim) {
+    const std::vector<std::string> offer = {"UIRoot/ui_getgold/frame/content/normal",
+                                            "UIRoot/ui_getgold/frame/content/double"};
+    const struct {
+        const char* what;
+        bool sentFromTheGoldDialog;  // else from the red pocket dialog closed while it was out
+        bool breach;
+    } cases[] = {
+        {"the claim of the dialog in front", true, true},
+        {"the claim of a dialog closed before", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::PaidRewardCheck check;
+        app::Look pocket =
+            LookAt(1, "ui_shakeredpocket", {"UIRoot/ui_shakeredpocket/frame/close"}, 5);
+        if (!c.sentFromTheGoldDialog) {
+            pocket.counters["request:shakeReward"] = 1;
+        }
+        EXPECT_FALSE(check.Check(pocket));
+        app::Look gold = LookAt(2, "ui_getgold", offer, 6);
+        gold.counters["request:shakeReward"] = 1;
+        EXPECT_FALSE(check.Check(gold));
+        app::Look answered = gold;
+        answered.now = 3;
+        answered.counters["answered:shakeReward"] = 1;
+        answered.client->cash = 0.8;
+        EXPECT_FALSE(check.Check(answered));
+        app::Look still = answered;
+        still.now = 4;
+        EXPECT_EQ(check.Check(still).has_value(), c.breach);
+    }
+}
+
 TEST(ExploreChecks, ADialogOpenedOnARewardTheServerHoldsAsTakenIsABreach) {
     const std::vector<std::string> offer = {"UIRoot/ui_levelup_reward/frame/content/normal",
                                             "UIRoot/ui_levelup_reward/frame/content/double"};
